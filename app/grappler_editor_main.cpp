@@ -1,0 +1,7 @@
+// The arena-editing configuration: always windowed, no launcher, no menu,
+// no sound, the level editor beside the game.
+#include "app/main_loop.h"
+
+int editorMode = 1;
+
+int main(int argc, char** argv) { return gameMain(argc, argv); }

@@ -1,0 +1,79 @@
+#include "app/main_loop.h"
+
+#include <string>
+
+#include "app/app_state.h"
+#include "audio/music.h"
+#include "audio/sound_effects.h"
+#include "game/game_flow.h"
+#include "platform/platform.h"
+
+int64_t tickClock() {
+  uint64_t ms = platformMilliseconds();
+  return static_cast<int64_t>(ms * static_cast<uint64_t>(tickRate) / 1000u /
+                              static_cast<uint64_t>(tickDivisor));
+}
+
+// First millisecond at which tickClock() reaches `tick`.
+static uint64_t millisecondOfTick(int64_t tick) {
+  uint64_t scaled = static_cast<uint64_t>(tick) * 1000u * static_cast<uint64_t>(tickDivisor);
+  uint64_t rate = static_cast<uint64_t>(tickRate);
+  return (scaled + rate - 1) / rate;
+}
+
+void mainLoopPass(void (*frame)(bool draw)) {
+  int64_t now = tickClock();
+  if (now > nextTick) {
+    nextTick += 1;
+    if (keyDown[scan::Key9]) {
+      frame(false);
+      frame(false);
+      frame(false);
+    }
+    if (now - nextTick > 20) nextTick = now;
+    frame(nextTick == now);
+    if (keyDown[scan::Key8]) nextTick += 3;
+    if (keyPressed[scan::Key7]) {
+      paused = !paused;
+      keyPressed[scan::Key7] = 0;
+    }
+  } else {
+    // The next tick is due once the clock passes nextTick.
+    platformSleepUntil(millisecondOfTick(nextTick + 1));
+  }
+  platformPumpEvents();
+}
+
+void runMainLoop() {
+  while (!quitRequested) mainLoopPass(runFrame);
+}
+
+void applyCommandLine(const char* commandLine) {
+  if (commandLine && commandLine[0] == '_') {
+    lightCount = 2;
+    shadowsOn = 0;
+  }
+}
+
+int runGame(const char* commandLine) {
+  applyCommandLine(commandLine);
+  if (!platformOpenMainWindow("Tumblefolk", windowWidth, windowHeight, windowed != 0)) return 1;
+  platformPumpEvents();
+  initSoundEffects();
+  startMusic();
+  gameInit();
+  runMainLoop();
+  platformCloseMainWindow();
+  stopMusic();
+  return 0;
+}
+
+int gameMain(int argc, char** argv) {
+  platformRaisePriority();
+  // Windowed until the settings launcher offers full screen; the editor
+  // configuration is always windowed.
+  windowed = 1;
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+  return runGame(commandLine.c_str());
+}

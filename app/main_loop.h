@@ -1,0 +1,27 @@
+#pragma once
+// The fixed-rate tick loop.
+#include <cstdint>
+
+// The tick the clock says it is: milliseconds x tickRate / 1000 / tickDivisor,
+// in 64 bits so that neither the product nor the counter wraps.
+int64_t tickClock();
+
+// One pass of the main loop: run a tick if one is due (catching up a backlog
+// of up to 20 ticks undrawn, dropping a larger one; keys 9, 8 and 7 for four
+// times speed, quarter speed and pause), otherwise sleep until the next tick
+// is due; then pump the window events. `frame` is runFrame outside tests.
+void mainLoopPass(void (*frame)(bool draw));
+
+// Passes until quitRequested is set.
+void runMainLoop();
+
+// Applies the command line's one option: a first character '_' asks for two
+// lights and no shadows.
+void applyCommandLine(const char* commandLine);
+
+// The whole program after its configuration: start-up, loop, shutdown.
+// Returns the process exit status.
+int runGame(const char* commandLine);
+
+// The entry point of both game executables: priority, configuration, runGame.
+int gameMain(int argc, char** argv);

@@ -1,0 +1,4 @@
+#include "app/screenshot.h"
+
+// Placeholder until screenshots land.
+void saveScreenshot(const char*, int) {}

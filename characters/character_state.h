@@ -1,0 +1,4 @@
+#pragma once
+// Character fields of the World: the wrestlers and their start spots.
+
+struct CharacterState {};

@@ -1,0 +1,4 @@
+#include "characters/dojo.h"
+
+// Placeholder until the dojo lands.
+void buildDojo() {}

@@ -1,0 +1,4 @@
+#pragma once
+// The default dojo, built by code.
+
+void buildDojo();

@@ -1,0 +1,6 @@
+#include "characters/men.h"
+
+// Placeholders until the wrestlers land.
+void placeMen() {}
+void updateAllMen() {}
+void driveMotors() {}

@@ -1,0 +1,5 @@
+#include "game/camera.h"
+
+// Placeholders until the camera lands.
+void resetCamera() {}
+void updateCamera() {}

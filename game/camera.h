@@ -1,0 +1,6 @@
+#pragma once
+// The automatic camera.
+
+void resetCamera();
+// One tick, before the physics step.
+void updateCamera();

@@ -1,0 +1,135 @@
+#include "game/game_flow.h"
+
+#include <cfenv>
+
+#include "app/app_state.h"
+#include "app/screenshot.h"
+#include "audio/music.h"
+#include "characters/dojo.h"
+#include "characters/men.h"
+#include "game/camera.h"
+#include "game/match_texts.h"
+#include "game/menu.h"
+#include "game/world.h"
+#include "physics/joints.h"
+#include "physics/step.h"
+#include "render/scene.h"
+#include "render/shadows.h"
+#include "render/text.h"
+#include "script/arena.h"
+
+namespace {
+const char* loadedArenaText = nullptr;
+
+void hiddenPartTick() {
+  world.throwCooldown -= 1;
+  if (clickX != -1) {
+    // Throwing a box at the wrestler comes with the menu scene's click ray.
+    clickX = -1;
+  }
+  queueHiddenPartTexts();
+}
+
+void applyHiddenPartTest() {
+  if (world.menCount == 1 && world.humanCount == 0) {
+    world.gameState = StateHiddenPart;
+    setCursorShown(1);
+  }
+}
+}  // namespace
+
+void setSimulationFloatMode() { std::fesetround(FE_DOWNWARD); }
+
+void setLoadedArenaText(const char* text) { loadedArenaText = text; }
+
+const char* arenaText(int index) {
+  if (loadedArenaText) return loadedArenaText;
+  if (index < 0 || index > 5) return builtInArenaTexts[0];
+  return builtInArenaTexts[index];
+}
+
+void gameInit() {
+  buildTextures();
+  createVertexBuffers();
+  reserveClipBuffers();
+  world.tickCount = 0;
+  resetCamera();
+  enterMenu();
+}
+
+void runFrame(bool draw) {
+  setSimulationFloatMode();
+  world.tickCount += 1;
+  bool screenshotPending = false;
+  updateCamera();
+  beginText();
+  if (paused == 0) physicsStep();
+
+  if (world.gameState == StateMenu) {
+    menuTick(draw);
+  } else {
+    if (world.gameState == StateHiddenPart) hiddenPartTick();
+    if (escapePressed) {
+      escapePressed = 0;
+      restartMusic(3);
+      enterMenu();
+    }
+  }
+  // Undrawn catch-up ticks leave the Space and key-6 latches for the next drawn tick.
+  if (!draw) return;
+
+  if (keyPressed[scan::Key6]) {
+    keyPressed[scan::Key6] = 0;
+    screenshotPending = true;
+    lightCount = 12;
+    shadowsOn = 1;
+  }
+  queueTickTexts();
+  if (world.gameState == StateOver && keyPressed[scan::Space]) newMatch();
+  keyPressed[scan::Space] = 0;
+
+  drawScene();
+  setSimulationFloatMode();  // the drawing library may have changed it
+  if (screenshotPending) saveScreenshot("tumblefolk", 0);
+}
+
+void enterMenu() {
+  if (editorMode) {
+    if (world.menuEnteredOnce) quitRequested = 1;
+    world.menuEnteredOnce = 1;
+    applyArenaText(nullptr);
+    return;
+  }
+  world.tickCount = 0;
+  setCursorShown(1);
+  clickX = -1;
+  world.gameState = StateMenu;
+  buildMenu();
+}
+
+void newMatch() {
+  setCursorShown(0);
+  restartMusic(6);
+  world.tickCount = 0;
+  resetCamera();
+  world.gameState = StateWaiting;
+  applyHiddenPartTest();
+  if (world.arenaIndex == 0) {
+    buildDojo();
+  } else {
+    applyArenaText(arenaText(world.arenaIndex));
+    applyHiddenPartTest();  // applying an arena text resets the state to waiting
+  }
+  placeMen();
+  linkJoints();
+}
+
+void applyArenaText(const char* text) {
+  shadowLength = 150;
+  registerWorldCommands();
+  setCursorShown(1);
+  restartMusic(6);
+  world.tickCount = 0;
+  resetCamera();
+  compileAndApply(text);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Game-flow fields of the World: states, match set-up, standings, menu.
+#include <cstdint>
+
+// gameState values.
+enum GameState : int {
+  StateWaiting = 0,    // wrestlers placed, opening moves; nobody can lose yet
+  StateFighting = 1,   // the bout is on
+  StateOver = 2,       // one wrestler left standing
+  StateMenu = 10,      // the physical menu scene
+  StateHiddenPart = 11 // one computer wrestler pelted with boxes
+};
+
+struct GameFlowState {
+  int gameState = StateWaiting;
+  int tickCount = 0;        // incremented at the start of every tick
+  int matchStartTick = 0;   // tickCount when the fight began
+  int menCount = 3;         // wrestlers in the next match, 1..4
+  int humanCount = 0;       // keyboard players among them, 0..2
+  int arenaIndex = 0;       // 0 dojo, 1..5 built-in text, -1 loaded arena file
+  int aiStand = 0;          // menu toggle: 0 computer wrestlers walk, 1 they stand
+  uint8_t menuEnteredOnce = 0;  // editor mode: the menu was entered once
+  int throwCooldown = 0;    // ticks until the next thrown box is allowed
+
+  // Standings.
+  int placeOf[4] = {0, 0, 0, 0};  // finishing place of each wrestler, 0 = still in
+  int menRemaining = 0;           // wrestlers still standing
+
+  // Menu scene.
+  int menuPage = 0;               // which set of signs hangs on the rack
+  int selectedMenuItem = 0;       // tag of the first sign that broke, 0 = none
+  int menuFade = 255;             // fade counter, 255 = full brightness
+};

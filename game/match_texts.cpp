@@ -1,0 +1,5 @@
+#include "game/match_texts.h"
+
+// Placeholders until the match texts land.
+void queueTickTexts() {}
+void queueHiddenPartTexts() {}

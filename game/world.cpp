@@ -1,0 +1,3 @@
+#include "game/world.h"
+
+World world;

@@ -1,0 +1,4 @@
+#include "physics/joints.h"
+
+// Placeholder until the joints land.
+void linkJoints() {}

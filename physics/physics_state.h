@@ -1,0 +1,4 @@
+#pragma once
+// Physics fields of the World: boxes, joints, contacts, random generators.
+
+struct PhysicsState {};

@@ -1,0 +1,5 @@
+#include "physics/step.h"
+
+// Placeholder until the rigid-body physics lands.
+void physicsStep() {}
+void reserveClipBuffers() {}

@@ -1,0 +1,99 @@
+#include <epoxy/gl.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include "app/app_state.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_internal.h"
+
+SDL_Window* mainSdlWindow = nullptr;
+SDL_GLContext mainGlContext = nullptr;
+
+uint64_t platformMilliseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+void platformSleepUntil(uint64_t milliseconds) {
+  timespec deadline;
+  deadline.tv_sec = static_cast<time_t>(milliseconds / 1000u);
+  deadline.tv_nsec = static_cast<long>(milliseconds % 1000u) * 1000000L;
+  // A short deadline keeps event pumping responsive; EINTR just ends the sleep early.
+  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+}
+
+void platformRaisePriority() {
+  // Lowering niceness needs privileges; without them the game runs as it is.
+  setpriority(PRIO_PROCESS, 0, -5);
+}
+
+bool platformOpenMainWindow(const char* title, int width, int height, bool isWindowed) {
+  // SIGINT and SIGTERM keep their usual meaning; the close box stays ignored.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    SDL_Log("Cannot start the video system: %s", SDL_GetError());
+    return false;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+  flags |= isWindowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN;
+  mainSdlWindow = SDL_CreateWindow(title, 0, 0, width, height, flags);
+  if (!mainSdlWindow) {
+    SDL_Log("Cannot open the game window: %s", SDL_GetError());
+    return false;
+  }
+  mainGlContext = SDL_GL_CreateContext(mainSdlWindow);
+  if (!mainGlContext) {
+    SDL_Log("Cannot create an OpenGL 3.3 context: %s", SDL_GetError());
+    return false;
+  }
+  SDL_GL_SetSwapInterval(0);
+  return true;
+}
+
+void platformCloseMainWindow() {
+  if (mainGlContext) SDL_GL_DeleteContext(mainGlContext);
+  if (mainSdlWindow) SDL_DestroyWindow(mainSdlWindow);
+  mainGlContext = nullptr;
+  mainSdlWindow = nullptr;
+  SDL_Quit();
+}
+
+void platformPumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_KEYDOWN:
+        onKeyDown(setOneScanCode(event.key.keysym.scancode));
+        break;
+      case SDL_KEYUP:
+        onKeyUp(setOneScanCode(event.key.keysym.scancode));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) onLeftClick(event.button.x, event.button.y);
+        break;
+      case SDL_QUIT:
+        // The close box does nothing: Esc is the way out.
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void platformShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+void platformClearAndPresent(uint32_t colour) {
+  if (!mainSdlWindow) return;
+  glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f,
+               (colour & 0xFF) / 255.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  SDL_GL_SwapWindow(mainSdlWindow);
+}

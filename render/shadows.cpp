@@ -1,0 +1,3 @@
+#include "render/shadows.h"
+
+float shadowLength = 150;

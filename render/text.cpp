@@ -1,0 +1,4 @@
+#include "render/text.h"
+
+// Placeholder until the renderer lands.
+void beginText() {}

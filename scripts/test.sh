@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds everything and runs every test: the unit
+# and runner tests, the same tests under the address and undefined-behaviour
+# sanitizers, and a short run of each fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+jobs=$(nproc)
+
+export ALSOFT_DRIVERS=null
+export GSETTINGS_BACKEND=memory
+
+echo "== build"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+echo "== tests"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== tests under sanitizers"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DGRAPPLER_SANITIZE=ON -DGRAPPLER_GUI=OFF >/dev/null
+cmake --build build-sanitize -j"$jobs" --target grappler_tests grappler-sim
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+echo "== fuzz targets"
+if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DGRAPPLER_FUZZ=ON -DGRAPPLER_GUI=OFF >/dev/null
+  for src in tests/fuzz/*.cpp; do
+    name=$(basename "$src" .cpp)
+    cmake --build build-fuzz -j"$jobs" --target "$name"
+    corpus=tests/fuzz/corpus/$name
+    mkdir -p "build-fuzz/corpus-$name"
+    echo "-- $name"
+    build-fuzz/"$name" -max_total_time=20 -print_final_stats=0 "build-fuzz/corpus-$name" \
+      $( [ -d "$corpus" ] && echo "$corpus" ) 2>&1 | tail -n 2
+  done
+fi
+echo "== all tests passed"

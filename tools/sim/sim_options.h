@@ -1,0 +1,46 @@
+#pragma once
+// The headless runner's command line.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SimKey {
+  int tick;       // applied before this tick
+  int scanCode;   // set-1 scan code
+  bool down;
+};
+
+struct SimClick {
+  int tick;
+  int x, y;       // pixel of a 1024x768 window
+};
+
+struct SimShot {
+  int tick;
+  std::string file;
+};
+
+struct SimOptions {
+  int arena = 0;
+  std::string modFile;      // --mod
+  std::string editorFile;   // --editor
+  bool menu = false;
+  int men = 3;
+  int humans = 0;
+  bool aiStand = false;
+  uint64_t clock = 0;
+  int ticks = 3600;
+  bool untilOver = false;
+  int traceEvery = 0;       // 0: no tick events
+  bool worldEvents = false;
+  std::vector<SimKey> keys;
+  std::vector<SimClick> clicks;
+  std::vector<SimShot> shots;
+  int width = 640, height = 480;
+  int lights = 4;
+  bool bench = false;
+};
+
+// Parses argv into `options`. On a bad argument returns false with a one-line
+// explanation in `error`.
+bool parseSimOptions(int argc, char** argv, SimOptions& options, std::string& error);
