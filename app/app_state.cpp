@@ -19,6 +19,8 @@ int escapePressed;
 int clickX;
 int clickY;
 uint8_t cursorShown;
+int modeWidth;
+int modeHeight;
 int lightCount;
 int shadowsOn;
 int soundOn;
@@ -38,6 +40,8 @@ void resetAppState() {
   clickX = -1;
   clickY = 0;
   cursorShown = 1;
+  modeWidth = 0;
+  modeHeight = 0;
   lightCount = 12;
   shadowsOn = 1;
   soundOn = 0;

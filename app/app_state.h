@@ -24,6 +24,8 @@ extern int clickX;                // window pixel of the last left click; -1 = n
 extern int clickY;
 extern uint8_t cursorShown;       // last visibility given to the mouse cursor
 
+extern int modeWidth;             // back buffer size, pixels (0 x 0 until configured)
+extern int modeHeight;
 extern int lightCount;            // 1, 2, 4 or 12 lights
 extern int shadowsOn;             // shadows drawn
 extern int soundOn;               // 0 silent, 1 sound (the stored configuration decides)
