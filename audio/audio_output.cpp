@@ -74,6 +74,16 @@ void closeOutput() {
   outputOpen = false;
 }
 
+void floatToPcm16(const float* in, int16_t* out, int count) {
+  int savedRounding = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  for (int i = 0; i < count; ++i) {
+    float v = std::nearbyint(in[i]);
+    out[i] = static_cast<int16_t>(v > 32767.0f ? 32767 : v < -32768.0f ? -32768 : static_cast<int>(v));
+  }
+  std::fesetround(savedRounding);
+}
+
 void fillBlock() {
   // The game thread may call this inside a tick (rounding toward minus
   // infinity); the mix is defined with rounding to nearest.
@@ -96,11 +106,7 @@ void fillBlock() {
     done += n;
   }
   song.samplesLeft = left;
-  int16_t* out = pcmRing + static_cast<size_t>(fillPosition) * frames * 2;
-  for (int i = 0; i < frames * 2; ++i) {
-    float v = std::nearbyint(block[i]);
-    out[i] = static_cast<int16_t>(v > 32767.0f ? 32767 : v < -32768.0f ? -32768 : static_cast<int>(v));
-  }
+  floatToPcm16(block, pcmRing + static_cast<size_t>(fillPosition) * frames * 2, frames * 2);
   fillPosition = (fillPosition + 1) % RingBlocks;
   std::fesetround(savedRounding);
 }

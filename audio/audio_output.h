@@ -16,6 +16,9 @@ void startOutput();
 // Stops the music thread and playback and forgets the current song; false
 // when no song was playing.
 bool stopPlayback();
+// Rounds to nearest (ties to even) and clamps to 16 bits, whatever the
+// caller's rounding mode.
+void floatToPcm16(const float* in, int16_t* out, int count);
 // Mixes the next block into the ring.
 void fillBlock();
 

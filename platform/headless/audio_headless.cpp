@@ -1,4 +1,5 @@
 // The headless sound device: silent, and absent unless a test switches it on.
+#include <atomic>
 #include <vector>
 
 #include "platform/audio.h"
@@ -10,8 +11,8 @@ bool devicePresent = false;
 bool streamOpen = false;
 int streamRate = 0;
 int streamBlocks = 0;
-uint64_t playedFrames = 0;
-int queuedBlocks = 0;
+std::atomic<uint64_t> playedFrames{0};  // read by the music thread
+std::atomic<int> queuedBlocks{0};
 
 struct FakeSource {
   HeadlessSound state;
