@@ -26,7 +26,7 @@ struct GameFlowState {
   int throwCooldown = 0;    // ticks until the next thrown box is allowed
 
   // Standings.
-  int placeOf[4] = {0, 0, 0, 0};  // finishing place of each wrestler, 0 = still in
+  int placeOf[4] = {-1, -1, -1, -1};  // entry p: index of the wrestler on place p + 1, -1 open
   int menRemaining = 0;           // wrestlers still standing
 
   // Camera, for drawing, texts and click rays.
