@@ -1,6 +1,6 @@
 #include "script/arena.h"
 
-// Placeholders until the arena language lands.
-const char* const builtInArenaTexts[6] = {"", "", "", "", "", ""};
+// Placeholders until the world commands can build into the box table.
 void registerWorldCommands() {}
 void compileAndApply(const char*) {}
+const char* lastArenaError() { return nullptr; }
