@@ -183,6 +183,8 @@ const char* editorCaption() { return caption.c_str(); }
 
 void onEditorTextChanged() {
   textChanged = true;
+  // Stored before the build starts, whatever the build does with the text.
+  editorText();
   compileAndApply(nullptr);
 }
 

@@ -85,7 +85,7 @@ class Game {
   // empty after `seconds`.
   std::string window(const std::string& pattern, int seconds = 10) {
     for (int i = 0; i < seconds * 10 && running(); ++i) {
-      std::string id = output("xdotool search --onlyvisible --pid " + std::to_string(pid_) + " --name '" +
+      std::string id = output("xdotool search --all --onlyvisible --pid " + std::to_string(pid_) + " --name '" +
                               pattern + "' 2>/dev/null | head -n 1");
       if (!id.empty()) return id;
       pause(100);
