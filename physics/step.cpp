@@ -1,5 +1,12 @@
 #include "physics/step.h"
 
-// Placeholder until the rigid-body physics lands.
+#include "game/world.h"
+#include "physics/box_table.h"
+
+// Placeholder until the step lands.
 void physicsStep() {}
-void reserveClipBuffers() {}
+
+void reserveClipBuffers() {
+  attachStorage(world.clipBufferA, clipStorage(0));
+  attachStorage(world.clipBufferB, clipStorage(1));
+}
