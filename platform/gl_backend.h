@@ -58,6 +58,8 @@ bool gpuOpen(int backWidth, int backHeight);
 // gpuOpen. False, with the reason in `error` (at least 160 bytes), when there
 // is no display or no GL.
 bool gpuOpenOffscreen(int backWidth, int backHeight, char* error, int errorSize);
+// The desktop's resolution in pixels (0 × 0 when unknown).
+void gpuDesktopSize(int* width, int* height);
 // True once gpuOpen has succeeded.
 bool gpuReady();
 // Releases the device and any hidden window.

@@ -29,3 +29,4 @@ bool gpuReadBackBuffer(uint8_t*, int) { return false; }
 bool platformRenderTextLine(uint8_t*, int, int, const char*, int, uint32_t, uint32_t, const char*) {
   return false;
 }
+void gpuDesktopSize(int* width, int* height) { *width = *height = 0; }

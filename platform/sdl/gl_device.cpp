@@ -217,3 +217,12 @@ bool gpuReadBackBuffer(uint8_t* pixels, int pitch) {
                 bottomUp.data() + static_cast<size_t>(gl.height - 1 - row) * rowBytes, rowBytes);
   return true;
 }
+
+void gpuDesktopSize(int* width, int* height) {
+  SDL_DisplayMode mode;
+  *width = *height = 0;
+  if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    *width = mode.w;
+    *height = mode.h;
+  }
+}
