@@ -111,9 +111,11 @@ void renderScene(Box* boxes, int count, const Mat3& cameraOrientation, Vec3 came
   gpuPresent();
 }
 
+int sceneDrawingOff = 0;
+
 void drawScene() {
   // Without a device the frame's lists would go nowhere: skip them.
-  if (!gpuReady()) {
+  if (!gpuReady() || sceneDrawingOff) {
     gpuPresent();
     return;
   }

@@ -11,6 +11,9 @@ void buildTextures();
 void createVertexBuffers();
 // Draws and presents the picture of the world, with the queued texts.
 void drawScene();
+// Non-zero: drawScene only counts the frame as presented (the headless
+// runner draws just the ticks it is asked to picture).
+extern int sceneDrawingOff;
 // The same for any boxes seen from any camera (orientation rows = camera axes).
 void renderScene(Box* boxes, int count, const Mat3& cameraOrientation, Vec3 cameraPosition);
 

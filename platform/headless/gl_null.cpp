@@ -6,7 +6,7 @@
 bool gpuOpen(int, int) { return false; }
 bool gpuOpenOffscreen(int, int, char* error, int errorSize) {
   if (error && errorSize > 0) {
-    const char text[] = "this build has no renderer (built without the windowed parts)";
+    const char text[] = "no display: this build has no renderer (built without the windowed parts)";
     int i = 0;
     for (; i < errorSize - 1 && text[i]; ++i) error[i] = text[i];
     error[i] = '\0';

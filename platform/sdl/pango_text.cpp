@@ -47,8 +47,10 @@ PangoFontDescription* cellSizedFont(PangoLayout* layout, const std::string& fami
   PangoFontMetrics* metrics = pango_context_get_metrics(pango_layout_get_context(layout), font, nullptr);
   int cell = pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics);
   pango_font_metrics_unref(metrics);
+  // The cell (in Pango units) came out at `cell` for a size of `pixels`: scale to make it `pixels`.
   if (cell > 0)
-    pango_font_description_set_absolute_size(font, static_cast<double>(pixels) * pixels * PANGO_SCALE / cell);
+    pango_font_description_set_absolute_size(
+        font, static_cast<double>(pixels) * PANGO_SCALE * pixels * PANGO_SCALE / cell);
   return font;
 }
 
