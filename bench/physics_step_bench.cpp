@@ -112,6 +112,8 @@ void flying120() { buildPile(120, 20.0f); }
 
 // 40 boxes after 1500 steps: resting, mostly asleep.
 void BM_Step40RestingBoxes(benchmark::State& state) { measureSteps(state, pile40, 1500); }
+// The same pile once it has landed, resting but not yet asleep.
+void BM_Step40SettlingBoxes(benchmark::State& state) { measureSteps(state, pile40, 150); }
 // 60 boxes dropped in layers: the pile while it forms and settles.
 void BM_Step60BoxPile(benchmark::State& state) { measureSteps(state, pile60, 0); }
 // 120 boxes falling from height onto each other: all awake for the timed steps.
@@ -122,6 +124,7 @@ void BM_StepFourJointedChains(benchmark::State& state) { measureSteps(state, bui
 }  // namespace
 
 BENCHMARK(BM_Step40RestingBoxes)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Step40SettlingBoxes)->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step60BoxPile)->Iterations(1500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step120AwakeBoxes)->Iterations(150)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepFourJointedChains)->Iterations(1500)->Unit(benchmark::kMicrosecond);
