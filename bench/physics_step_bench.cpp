@@ -46,10 +46,10 @@ void emptyWorld() {
   makeStatic(*ground);
 }
 
-// `count` boxes in layers of 8 columns × 5 rows above the ground.
-void buildPile(int count, float height) {
+// `count` boxes in layers of 8 columns × `rows` rows above the ground.
+void buildPile(int count, int rows, float height) {
   for (int i = 0; i < count; i++) {
-    int column = i % 8, row = (i / 8) % 5, layer = i / 40;
+    int column = i % 8, row = (i / 8) % rows, layer = i / (8 * rows);
     createBox(makeVec3(1.0f, 0.7f, 0.9f),
               makeVec3(-9.0f + 2.5f * column + 0.2f * layer, height + 1.6f * layer, -5.0f + 2.2f * row), i % 5, 0.0625f);
   }
@@ -106,14 +106,14 @@ void measureSteps(benchmark::State& state, void (*build)(), int warmup) {
   std::fesetround(FE_TONEAREST);
 }
 
-void pile40() { buildPile(40, -8.5f); }
-void pile60() { buildPile(60, -8.5f); }
-void flying120() { buildPile(120, 20.0f); }
+void pile40() { buildPile(40, 1, -8.5f); }
+void pile60() { buildPile(60, 2, -8.5f); }
+void flying120() { buildPile(120, 5, 20.0f); }
 
 // 40 boxes after 1500 steps: resting, mostly asleep.
 void BM_Step40RestingBoxes(benchmark::State& state) { measureSteps(state, pile40, 1500); }
 // The same pile once it has landed, resting but not yet asleep.
-void BM_Step40SettlingBoxes(benchmark::State& state) { measureSteps(state, pile40, 150); }
+void BM_Step40SettlingBoxes(benchmark::State& state) { measureSteps(state, pile40, 100); }
 // 60 boxes dropped in layers: the pile while it forms and settles.
 void BM_Step60BoxPile(benchmark::State& state) { measureSteps(state, pile60, 0); }
 // 120 boxes falling from height onto each other: all awake for the timed steps.
@@ -124,7 +124,7 @@ void BM_StepFourJointedChains(benchmark::State& state) { measureSteps(state, bui
 }  // namespace
 
 BENCHMARK(BM_Step40RestingBoxes)->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Step40SettlingBoxes)->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Step40SettlingBoxes)->Iterations(40)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step60BoxPile)->Iterations(1500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step120AwakeBoxes)->Iterations(150)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepFourJointedChains)->Iterations(1500)->Unit(benchmark::kMicrosecond);
