@@ -5,8 +5,27 @@
 
 #include "app/app_state.h"
 #include "game/world.h"
+#include "physics/box.h"
 
 namespace {
+
+void printMen() {
+  std::printf("\"men\":[");
+  for (int i = 0; i < world.wrestlerCount; i++) {
+    const Man& m = world.wrestlers[i];
+    const Vec3& c = m.centreOfMass;
+    std::printf("%s{\"com\":[%.4f,%.4f,%.4f],\"headY\":%.4f,\"gait\":%d,\"action\":%d,"
+                "\"lost\":%s,\"controllerKind\":%d}",
+                i ? "," : "", c.x, c.y, c.z, m.bodies[2]->position.y, m.gait, m.action,
+                m.lost ? "true" : "false", m.controllerKind);
+  }
+  std::printf("]");
+}
+
+void printStartSpots() {
+  // The arena's recorded start spots join here with the arena language.
+  std::printf("\"startSpots\":[]");
+}
 
 void printPlaces() {
   std::printf("\"placeOf\":[%d,%d,%d,%d]", world.placeOf[0], world.placeOf[1], world.placeOf[2],
@@ -17,12 +36,16 @@ void printPlaces() {
 
 void printWorldEvent(int tick) {
   std::printf("{\"event\":\"world\",\"tick\":%d,\"error\":null,\"boxes\":[],\"joints\":0,"
-              "\"wrestlers\":0,\"startSpots\":[]}\n",
-              tick);
+              "\"wrestlers\":%d,",
+              tick, world.wrestlerCount);
+  printStartSpots();
+  std::printf("}\n");
 }
 
 void printTickEvent(int tick) {
-  std::printf("{\"event\":\"tick\",\"tick\":%d,\"state\":%d,\"men\":[],", tick, world.gameState);
+  std::printf("{\"event\":\"tick\",\"tick\":%d,\"state\":%d,", tick, world.gameState);
+  printMen();
+  std::printf(",");
   printPlaces();
   std::printf(",\"menuPage\":%d,\"selectedMenuItem\":%d,\"boxes\":0}\n", world.menuPage,
               world.selectedMenuItem);
