@@ -11,6 +11,18 @@ namespace {
 bool mayTouchGround(int part) {
   return part == PartFoot0 || part == PartShin0 || part == PartFoot1 || part == PartShin1;
 }
+
+// The match is decided: the one still standing takes first place at once, so
+// the standings are complete on the tick the match ends, whatever the order in
+// which the wrestlers are evaluated.
+void recordSurvivor() {
+  for (int i = 0; i < world.wrestlerCount; i++) {
+    if (world.wrestlers[i].lost == 0) {
+      world.placeOf[0] = i;
+      return;
+    }
+  }
+}
 }  // namespace
 
 void evaluateFall(Man& man, Man& opponent) {
@@ -27,6 +39,7 @@ void evaluateFall(Man& man, Man& opponent) {
         if (world.menRemaining == 1) {
           world.overTicks = 0;
           world.gameState = StateOver;
+          recordSurvivor();
         }
       }
       man.action = ActionDecided;

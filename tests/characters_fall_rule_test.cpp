@@ -101,14 +101,18 @@ TEST_F(FallRule, StandingsFillFromTheBottom) {
   EXPECT_EQ(world.overTicks, 501);
 
   world.tickCount += 1;
-  touch(0, PartPelvis);
   evaluate(0);
-  EXPECT_EQ(world.placeOf[1], 0);
+  touch(1, PartPelvis);
+  evaluate(1);
+  EXPECT_EQ(world.placeOf[1], 1);
   EXPECT_EQ(world.gameState, StateOver);
   EXPECT_EQ(world.overTicks, 1);
-  evaluate(1);
-  EXPECT_EQ(world.placeOf[0], 1);
-  EXPECT_EQ(world.overTicks, 2);
+  // The survivor was evaluated before the decisive fall of this tick: it is first already.
+  EXPECT_EQ(world.placeOf[0], 0);
+  evaluate(2);
+  evaluate(0);
+  EXPECT_EQ(world.placeOf[0], 0);
+  EXPECT_EQ(world.overTicks, 3);
 
   // A wrestler already lost keeps its place when it touches again.
   world.tickCount += 1;
