@@ -1,6 +1,7 @@
 #include "tools/sim/sim_report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/app_state.h"
@@ -32,12 +33,38 @@ void printPlaces() {
               world.placeOf[3]);
 }
 
+// A float as JSON: shortest exact form, null for a value JSON cannot hold.
+void printNumber(float value) {
+  if (std::isfinite(value)) std::printf("%.9g", double(value));
+  else std::printf("null");
+}
+
+void printBox(const Box& box) {
+  std::printf("{\"pos\":[");
+  printNumber(box.position.x);
+  std::printf(",");
+  printNumber(box.position.y);
+  std::printf(",");
+  printNumber(box.position.z);
+  std::printf("],\"volume6\":");
+  printNumber(box.volume6);
+  std::printf(",\"mass\":");
+  printNumber(box.mass);
+  std::printf(",\"static\":%s,\"disabled\":%s,\"material\":%d,\"faces\":%d,\"tag\":%d,\"breakThreshold\":",
+              box.isStatic ? "true" : "false", box.disabled ? "true" : "false", box.material, box.faceCount, box.tag);
+  printNumber(box.breakThreshold);
+  std::printf("}");
+}
+
 }  // namespace
 
 void printWorldEvent(int tick) {
-  std::printf("{\"event\":\"world\",\"tick\":%d,\"error\":null,\"boxes\":[],\"joints\":0,"
-              "\"wrestlers\":%d,",
-              tick, world.wrestlerCount);
+  std::printf("{\"event\":\"world\",\"tick\":%d,\"error\":null,\"boxes\":[", tick);
+  for (int i = 0; i < world.boxCount; i++) {
+    if (i > 0) std::printf(",");
+    printBox(world.boxes[i]);
+  }
+  std::printf("],\"joints\":%d,\"wrestlers\":%d,", world.jointCount, world.wrestlerCount);
   printStartSpots();
   std::printf("}\n");
 }
@@ -47,8 +74,8 @@ void printTickEvent(int tick) {
   printMen();
   std::printf(",");
   printPlaces();
-  std::printf(",\"menuPage\":%d,\"selectedMenuItem\":%d,\"boxes\":0}\n", world.menuPage,
-              world.selectedMenuItem);
+  std::printf(",\"menuPage\":%d,\"selectedMenuItem\":%d,\"boxes\":%d}\n", world.menuPage,
+              world.selectedMenuItem, world.boxCount);
 }
 
 void printEndEvent(int tick) {
