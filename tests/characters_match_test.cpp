@@ -184,7 +184,7 @@ TEST(CharactersMatch, ComputerMatchesEndWithFullStandings) {
 // A keyboard wrestler holding the start key in the bout goes limp and falls;
 // it gets up again and stands, and the other wins.
 TEST(CharactersMatch, FallenWrestlerGetsUpAndStands) {
-  SimRun run = runSim("--men 2 --humans 2 --ticks 5000 --trace 10 --key 1200:0x50:down --key 1260:0x50:up");
+  SimRun run = runSim("--men 2 --humans 2 --ticks 8000 --trace 10 --key 1200:0x50:down --key 1260:0x50:up");
   ASSERT_EQ(run.status, 0);
   EXPECT_TRUE(everDown(run, 0));
   EXPECT_FALSE(everDown(run, 1));
@@ -193,8 +193,9 @@ TEST(CharactersMatch, FallenWrestlerGetsUpAndStands) {
   EXPECT_EQ(last.placeOf[0], 1);
   EXPECT_EQ(last.placeOf[1], 0);
   EXPECT_TRUE(last.men[0].lost);
-  // Standing again for the last 500 ticks: head far above the mass centre.
-  for (size_t i = run.ticks.size() - 50; i < run.ticks.size(); i++) {
+  // Standing again for the last 1000 ticks: head far above the mass centre.
+  // (It may take a few tries, rolling over from its back first.)
+  for (size_t i = run.ticks.size() - 100; i < run.ticks.size(); i++) {
     const ManTrace& m = run.ticks[i].men[0];
     EXPECT_EQ(m.gait == 0 || m.gait == 8 || m.gait == 9, true) << "tick " << run.ticks[i].tick;
     EXPECT_GT(m.headY - m.com[1], 9.0f) << "tick " << run.ticks[i].tick;
