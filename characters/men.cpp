@@ -32,9 +32,14 @@ void placeMen() {
     float facing = -twoPi * i / n;
     int o = defaultOpponent(i, n, h);
     if (world.arenaIndex != 0) {
-      // Arena start spots join here with the arena language; until then an
-      // arena places nobody, as one that recorded no start spot.
-      continue;
+      // Arenas place the wrestlers on the start spots their text recorded.
+      int c = world.startSpotCount;
+      if (i >= c) continue;
+      p = world.startSpots[i].position;
+      facing = world.startSpots[i].facing;
+      o = o % c;
+      if (o == i) o = (o + 1) % c;
+      o = o % n;
     }
     Man& man = world.wrestlers[used++];
     buildMan(man, p, facing, wrestlerMaterials[i], &world.wrestlers[o]);

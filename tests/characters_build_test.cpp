@@ -24,6 +24,7 @@ class CharactersBuild : public ::testing::Test {
     clearJointTable();
     clearBoxTable();
     world.wrestlerCount = 0;
+    world.startSpotCount = 0;
     world.arenaIndex = 0;
     world.gameState = StateWaiting;
     world.variationRandom.seed(17985, 21338);
@@ -32,6 +33,7 @@ class CharactersBuild : public ::testing::Test {
     clearJointTable();
     clearBoxTable();
     world.wrestlerCount = 0;
+    world.startSpotCount = 0;
     world.arenaIndex = 0;
   }
 };
@@ -188,6 +190,29 @@ TEST_F(CharactersBuild, PlaceMenPairsOpponentsByPlayerCount) {
     }
     EXPECT_NEAR(world.wrestlers[0].bodies[PartPelvis]->position.z, -15.0f, 1e-5f);
   }
+}
+
+TEST_F(CharactersBuild, ArenaStartSpotsLimitTheWrestlers) {
+  world.arenaIndex = 2;
+  world.startSpotCount = 2;
+  world.startSpots[0] = StartSpot{makeVec3(10, 0, 0), pi};
+  world.startSpots[1] = StartSpot{makeVec3(-10, 0, 0), 0};
+  world.menCount = 3;
+  world.humanCount = 0;
+  placeMen();
+  EXPECT_EQ(world.wrestlerCount, 2);
+  EXPECT_EQ(world.menRemaining, 3);
+  EXPECT_NEAR(world.wrestlers[0].bodies[PartPelvis]->position.x, 10.0f, 1e-5f);
+  EXPECT_NEAR(world.wrestlers[1].bodies[PartPelvis]->position.x, -10.0f, 1e-5f);
+  // Wrestler 0 would fight itself: the next spot's wrestler instead.
+  EXPECT_EQ(slotOf(world.wrestlers[0].opponent), 1);
+  EXPECT_EQ(slotOf(world.wrestlers[1].opponent), 0);
+
+  clearJointTable();
+  clearBoxTable();
+  world.startSpotCount = 0;
+  placeMen();
+  EXPECT_EQ(world.wrestlerCount, 0);
 }
 
 TEST_F(CharactersBuild, HiddenPartWrestlerStartsFree) {

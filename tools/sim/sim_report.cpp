@@ -24,8 +24,13 @@ void printMen() {
 }
 
 void printStartSpots() {
-  // The arena's recorded start spots join here with the arena language.
-  std::printf("\"startSpots\":[]");
+  std::printf("\"startSpots\":[");
+  for (int i = 0; i < world.startSpotCount; i++) {
+    const StartSpot& s = world.startSpots[i];
+    std::printf("%s[%.4f,%.4f,%.4f,%.4f]", i ? "," : "", s.position.x, s.position.y, s.position.z,
+                s.facing);
+  }
+  std::printf("]");
 }
 
 void printPlaces() {
