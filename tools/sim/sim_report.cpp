@@ -6,8 +6,32 @@
 
 #include "app/app_state.h"
 #include "game/world.h"
+#include "physics/box.h"
 
 namespace {
+
+void printMen() {
+  std::printf("\"men\":[");
+  for (int i = 0; i < world.wrestlerCount; i++) {
+    const Man& m = world.wrestlers[i];
+    const Vec3& c = m.centreOfMass;
+    std::printf("%s{\"com\":[%.4f,%.4f,%.4f],\"headY\":%.4f,\"gait\":%d,\"action\":%d,"
+                "\"lost\":%s,\"controllerKind\":%d}",
+                i ? "," : "", c.x, c.y, c.z, m.bodies[2]->position.y, m.gait, m.action,
+                m.lost ? "true" : "false", m.controllerKind);
+  }
+  std::printf("]");
+}
+
+void printStartSpots() {
+  std::printf("\"startSpots\":[");
+  for (int i = 0; i < world.startSpotCount; i++) {
+    const StartSpot& s = world.startSpots[i];
+    std::printf("%s[%.4f,%.4f,%.4f,%.4f]", i ? "," : "", s.position.x, s.position.y, s.position.z,
+                s.facing);
+  }
+  std::printf("]");
+}
 
 void printPlaces() {
   std::printf("\"placeOf\":[%d,%d,%d,%d]", world.placeOf[0], world.placeOf[1], world.placeOf[2],
@@ -45,11 +69,15 @@ void printWorldEvent(int tick) {
     if (i > 0) std::printf(",");
     printBox(world.boxes[i]);
   }
-  std::printf("],\"joints\":%d,\"wrestlers\":0,\"startSpots\":[]}\n", world.jointCount);
+  std::printf("],\"joints\":%d,\"wrestlers\":%d,", world.jointCount, world.wrestlerCount);
+  printStartSpots();
+  std::printf("}\n");
 }
 
 void printTickEvent(int tick) {
-  std::printf("{\"event\":\"tick\",\"tick\":%d,\"state\":%d,\"men\":[],", tick, world.gameState);
+  std::printf("{\"event\":\"tick\",\"tick\":%d,\"state\":%d,", tick, world.gameState);
+  printMen();
+  std::printf(",");
   printPlaces();
   std::printf(",\"menuPage\":%d,\"selectedMenuItem\":%d,\"boxes\":%d}\n", world.menuPage,
               world.selectedMenuItem, world.boxCount);
