@@ -3,6 +3,8 @@
 
 #include <cfenv>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/app_state.h"
@@ -208,6 +210,21 @@ TEST_F(ScriptArena, TheStageHasItsBreakablePlanks) {
   EXPECT_EQ(world.boxes[3].isStatic, 1);
   EXPECT_EQ(world.boxes[6].breakThreshold, 270);  // the loose plank underneath
   EXPECT_EQ(world.boxes[6].isStatic, 0);
+}
+
+// The modders' reference must show an arena that builds.
+TEST_F(ScriptArena, TheReadmeExampleBuilds) {
+  std::ifstream in(std::string(GRAPPLER_SOURCE_DIR) + "/README.md");
+  std::stringstream readme;
+  readme << in.rdbuf();
+  const std::string text = readme.str();
+  const size_t start = text.find("post(pos)={");
+  ASSERT_NE(start, std::string::npos);
+  const size_t end = text.find("```", start);
+  ASSERT_EQ(build(text.substr(start, end - start)), "");
+  EXPECT_EQ(world.boxCount, 1 + 1 + 4 + 1);
+  EXPECT_EQ(world.boxes[6].faceCount, 2 + 12);
+  EXPECT_EQ(world.startSpotCount, 2);
 }
 
 }  // namespace
