@@ -1,8 +1,12 @@
 // World commands and arena builds: what a text puts into the world.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cfenv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -210,6 +214,29 @@ TEST_F(ScriptArena, TheStageHasItsBreakablePlanks) {
   EXPECT_EQ(world.boxes[3].isStatic, 1);
   EXPECT_EQ(world.boxes[6].breakThreshold, 270);  // the loose plank underneath
   EXPECT_EQ(world.boxes[6].isStatic, 0);
+}
+
+// In the editor the edit control's text is built and saved to "edited.txt";
+// a text without registers writes no "asm.txt".
+TEST_F(ScriptArena, TheEditorSavesItsTextAndListsOnlyWhatItHas) {
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  const std::string dir = ::testing::TempDir() + "script_editor_build";
+  mkdir(dir.c_str(), 0700);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  std::remove("asm.txt");
+  { std::ofstream old("edited.txt"); old << "old text"; }
+  editorMode = 1;
+  compileAndApply("addbox(vec(1,1,1),vec(0,5,0),0,0)");  // ignored in the editor
+  editorMode = 0;
+  EXPECT_EQ(lastArenaError(), nullptr);
+  EXPECT_EQ(world.boxCount, 1);
+  std::ifstream edited("edited.txt");
+  std::stringstream saved;
+  saved << edited.rdbuf();
+  EXPECT_EQ(saved.str(), "");
+  EXPECT_FALSE(std::ifstream("asm.txt").good());
+  ASSERT_EQ(chdir(previous), 0);
 }
 
 // The modders' reference must show an arena that builds.
