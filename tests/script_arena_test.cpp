@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "game/editor_window.h"
 #include "game/world.h"
 #include "physics/box.h"
 #include "script/arena.h"
@@ -216,27 +217,55 @@ TEST_F(ScriptArena, TheStageHasItsBreakablePlanks) {
   EXPECT_EQ(world.boxes[6].isStatic, 0);
 }
 
-// In the editor the edit control's text is built and saved to "edited.txt";
-// a text without registers writes no "asm.txt".
-TEST_F(ScriptArena, TheEditorSavesItsTextAndListsOnlyWhatItHas) {
+// The editor configuration builds the editor's text (whatever the argument),
+// shows the outcome in the caption and lists the values in "asm.txt".
+class ScriptEditorBuild : public ScriptArena {
+ protected:
+  void SetUp() override {
+    ScriptArena::SetUp();
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    const std::string dir = ::testing::TempDir() + "script_editor_build";
+    mkdir(dir.c_str(), 0700);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    std::remove("asm.txt");
+    editorMode = 1;
+  }
+  void TearDown() override {
+    editorMode = 0;
+    EXPECT_EQ(chdir(previous), 0);
+    ScriptArena::TearDown();
+  }
+  // Makes text the editor's text (as if loaded from "edited.txt") and builds it.
+  static void buildInEditor(const char* text) {
+    { std::ofstream("edited.txt") << text; }
+    loadEditedFile();
+    compileAndApply("this argument is ignored in the editor");
+  }
+  static std::string listing() {
+    std::ifstream in("asm.txt");
+    std::stringstream s;
+    s << in.rdbuf();
+    return in ? s.str() : "(none)";
+  }
   char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  const std::string dir = ::testing::TempDir() + "script_editor_build";
-  mkdir(dir.c_str(), 0700);
-  ASSERT_EQ(chdir(dir.c_str()), 0);
-  std::remove("asm.txt");
-  { std::ofstream old("edited.txt"); old << "old text"; }
-  editorMode = 1;
-  compileAndApply("addbox(vec(1,1,1),vec(0,5,0),0,0)");  // ignored in the editor
-  editorMode = 0;
+};
+
+TEST_F(ScriptEditorBuild, AnEmptyTextGivesTheGroundAndNoListing) {
+  buildInEditor("");
   EXPECT_EQ(lastArenaError(), nullptr);
   EXPECT_EQ(world.boxCount, 1);
-  std::ifstream edited("edited.txt");
-  std::stringstream saved;
-  saved << edited.rdbuf();
-  EXPECT_EQ(saved.str(), "");
-  EXPECT_FALSE(std::ifstream("asm.txt").good());
-  ASSERT_EQ(chdir(previous), 0);
+  EXPECT_STREQ(editorCaption(), "Tumblefolk level editor");
+  EXPECT_EQ(listing(), "(none)");
+}
+
+TEST_F(ScriptEditorBuild, AnErrorShowsInTheCaptionUntilTheTextIsComplete) {
+  buildInEditor("addbox(vec(1,1,1),vec(0,5,0),0,0);addbox(");
+  EXPECT_STREQ(editorCaption(), "Value or ( expected");
+  EXPECT_EQ(world.boxCount, 0);
+  buildInEditor("addbox(vec(1,1,1),vec(0,5,0),0,0);addbox(vec(1,1,1),vec(0,8,0),0,0)");
+  EXPECT_STREQ(editorCaption(), "Tumblefolk level editor");
+  EXPECT_EQ(world.boxCount, 3);
+  EXPECT_EQ(listing(), "Const: r0 = 0,0,0\nConst: r1 = 0,0,0\nRESULT: r1\n");
 }
 
 // The modders' reference must show an arena that builds.
