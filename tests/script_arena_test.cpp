@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -266,6 +267,23 @@ TEST_F(ScriptEditorBuild, AnErrorShowsInTheCaptionUntilTheTextIsComplete) {
   EXPECT_STREQ(editorCaption(), "Tumblefolk level editor");
   EXPECT_EQ(world.boxCount, 3);
   EXPECT_EQ(listing(), "Const: r0 = 0,0,0\nConst: r1 = 0,0,0\nRESULT: r1\n");
+}
+
+// Linked code may put a command's result in the slot of its own argument:
+// the size below (r1) is also where addbox's result goes.
+TEST_F(ScriptEditorBuild, LinkedCommandsReadTheirArgumentsBeforeTheResult) {
+  { std::ofstream("edited.txt") << "nothing()={}; b=nothing(); s=b+vec(1,1,1); addbox(s, vec(0,5,0), 0, 0)"; }
+  loadEditedFile();
+  scriptCompiler.lastValue = Operand{0, {0, 0, 0}};  // as before a run's first expression statement
+  compileAndApply(nullptr);
+  ASSERT_EQ(lastArenaError(), nullptr);
+  EXPECT_EQ(listing(),
+            "Const: r0 = 1,1,1\nConst: r2 = 0,5,0\nConst: r3 = 0,0,0\nConst: r4 = 0,0,0\n"
+            "op+ r1, r0,r0\naddbox r1, r1,r2,r3,r4\nRESULT: r1\n");
+  ASSERT_EQ(world.boxCount, 2);  // built when the linked program ran
+  float top = -1e9f;
+  for (int i = 0; i < world.boxes[1].vertexCount; ++i) top = std::max(top, world.boxes[1].vertices[i].position.y);
+  EXPECT_EQ(top, 2);  // half extents r0 + r0 = (2,2,2)
 }
 
 // The modders' reference must show an arena that builds.
