@@ -9,10 +9,6 @@
 #include "script/arena_build.h"
 #include "script/compiler.h"
 
-// The bench executable has no entry source of its own to fix the
-// configuration; another bench file may define it too.
-__attribute__((weak)) int editorMode = 0;
-
 namespace {
 
 // Compiles and builds built-in arena N (1..5) into the world tables.

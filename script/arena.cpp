@@ -1,6 +1,7 @@
 #include "script/arena.h"
 
 #include "app/app_state.h"
+#include "characters/computer.h"
 #include "game/editor_window.h"
 #include "game/game_flow.h"
 #include "game/world.h"
@@ -18,6 +19,7 @@ bool worldCommandsRegistered = false;
 const char* lastError = nullptr;
 
 void emptyWorld() {
+  world.wrestlerCount = 0;
   clearJointTable();
   clearBoxTable();
   world.lastBox = nullptr;
@@ -55,6 +57,8 @@ const char* compileArenaText(const char* text) {
 
 void endArenaBuild(bool failed) {
   if (world.lastBox) finishBox(*world.lastBox);
+  for (int i = 0; i < world.wrestlerCount; ++i)
+    world.wrestlers[i].opponent = chooseOpponent(world.wrestlers[i], Vec3{0, 0, 0}, Vec3{0, 0, 0});
   if (failed) emptyWorld();
   world.lastBox = nullptr;
   linkJoints();

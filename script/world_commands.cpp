@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
+#include "characters/build_man.h"
 #include "game/world.h"
 #include "physics/box_table.h"
 #include "physics/cut_plane.h"
@@ -26,9 +27,22 @@ int truncateToInt(float x) {
 // The facing of direction d: 0 along +z, pi/2 along +x.
 float facingOf(const Vec3& d) { return std::atan2(d.x, d.z); }
 
-// The editor's wrestlers are built at once into the wrestler table, which
-// lands with the wrestlers; until then the editor shows the arena without them.
-void buildEditorMan(Vec3, float, int) {}
+// In the editor a wrestler is built at once into the next slot of the
+// wrestler table (up to 4): kind 2 and 3 are the keyboard players, any other
+// the computer. Its opponent is chosen when the text is done.
+void buildEditorMan(Vec3 position, float facing, int kind) {
+  if (world.wrestlerCount >= maxWrestlers) return;
+  if (world.boxCount + manBodyCount > maxBoxes) {
+    compileError(errTooManyBoxes);
+    return;
+  }
+  scriptCompiler.work += boxCommandWork * manBodyCount;
+  Man& man = world.wrestlers[world.wrestlerCount];
+  buildMan(man, position, facing, kind, nullptr);
+  man.controllerKind = kind == 2 ? 0 : kind == 3 ? 1 : 2;
+  man.action = 1;
+  world.wrestlerCount += 1;
+}
 
 // addbox(size, position, material, fixed): finishes the previous box, then
 // makes a block of half extents size at position.

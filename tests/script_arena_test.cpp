@@ -269,6 +269,30 @@ TEST_F(ScriptEditorBuild, AnErrorShowsInTheCaptionUntilTheTextIsComplete) {
   EXPECT_EQ(listing(), "Const: r0 = 0,0,0\nConst: r1 = 0,0,0\nRESULT: r1\n");
 }
 
+TEST_F(ScriptEditorBuild, ManBuildsWrestlersThatFaceTheirNearestOpponent) {
+  std::string text = builtInArenaTexts[1];
+  text += "man(vec(0,0,40),vec(0,0,1),2);";  // a fifth is ignored
+  buildInEditor(text.c_str());
+  ASSERT_EQ(lastArenaError(), nullptr);
+  ASSERT_EQ(world.wrestlerCount, 4);
+  EXPECT_EQ(world.boxCount, 19 + 4 * 15);
+  EXPECT_EQ(world.startSpotCount, 0);
+  const int kinds[] = {0, 1, 2, 2};  // from the kinds 2, 3, 0, 1 of the text
+  for (int i = 0; i < 4; ++i) {
+    const Man& man = world.wrestlers[i];
+    EXPECT_EQ(man.controllerKind, kinds[i]) << i;
+    EXPECT_EQ(man.action, 1) << i;
+    ASSERT_NE(man.opponent, nullptr) << i;
+    EXPECT_NE(man.opponent, &man) << i;
+  }
+  // (0,0,-25) is nearer to (25,0,0) and (-25,0,0) than to (0,0,25); the first of them wins.
+  EXPECT_EQ(world.wrestlers[0].opponent, &world.wrestlers[2]);
+
+  buildInEditor((text + "oops").c_str());
+  EXPECT_EQ(world.wrestlerCount, 0);
+  EXPECT_EQ(world.boxCount, 0);
+}
+
 // Linked code may put a command's result in the slot of its own argument:
 // the size below (r1) is also where addbox's result goes.
 TEST_F(ScriptEditorBuild, LinkedCommandsReadTheirArgumentsBeforeTheResult) {
