@@ -1,9 +1,7 @@
 #include "script/arena.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "app/app_state.h"
+#include "characters/computer.h"
 #include "game/editor_window.h"
 #include "game/game_flow.h"
 #include "game/world.h"
@@ -20,14 +18,8 @@ namespace {
 bool worldCommandsRegistered = false;
 const char* lastError = nullptr;
 
-// The editor's text, at most 524287 bytes; the editor window stores it in
-// "edited.txt" before handing it over, so every rebuild's text is kept.
-const char* readEditorText() {
-  const char* text = editorText();
-  return text ? text : "";
-}
-
 void emptyWorld() {
+  world.wrestlerCount = 0;
   clearJointTable();
   clearBoxTable();
   world.lastBox = nullptr;
@@ -65,6 +57,8 @@ const char* compileArenaText(const char* text) {
 
 void endArenaBuild(bool failed) {
   if (world.lastBox) finishBox(*world.lastBox);
+  for (int i = 0; i < world.wrestlerCount; ++i)
+    world.wrestlers[i].opponent = chooseOpponent(world.wrestlers[i], Vec3{0, 0, 0}, Vec3{0, 0, 0});
   if (failed) emptyWorld();
   world.lastBox = nullptr;
   linkJoints();
@@ -73,7 +67,7 @@ void endArenaBuild(bool failed) {
 void compileAndApply(const char* text) {
   setSimulationFloatMode();  // arenas are built in the simulation's arithmetic
   beginArenaBuild();
-  if (editorMode) text = readEditorText();
+  if (editorMode) text = editorText();  // the editor window also saves it
   lastError = compileArenaText(text);
   if (!editorMode) {
     if (lastError) platformShowWarning("Error in MOD file", lastError);

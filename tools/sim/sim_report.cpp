@@ -6,8 +6,8 @@
 
 #include "app/app_state.h"
 #include "game/world.h"
-#include "script/arena.h"
 #include "physics/box.h"
+#include "script/arena.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ void printBox(const Box& box) {
   std::printf("}");
 }
 
-// A JSON string, or null for a null pointer.
+// A JSON string, or null for a null text.
 void printJsonString(const char* text) {
   if (!text) {
     std::printf("null");
