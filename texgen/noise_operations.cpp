@@ -115,7 +115,7 @@ void cellDistance(TextureWorkspace& w, const uint8_t* op) {
   w.seed = seedFromBytes(op + 5);
   // Distance from (128, 128), table[u][v] for u, v = 0..255, each row stored
   // twice over so that any 256 consecutive entries are one wrapped row.
-  uint8_t(*table)[2 * textureSize] = reinterpret_cast<uint8_t(*)[2 * textureSize]>(w.byteWork[0]);
+  auto& table = w.distanceTable;
   const float scale = static_cast<float>(op[4]) * 0.0390625f;
   for (int u = 0; u < textureSize; u++) {
     for (int v = 0; v < textureSize; v++) {
@@ -123,7 +123,7 @@ void cellDistance(TextureWorkspace& w, const uint8_t* op) {
       table[u][v] = table[u][v + textureSize] = static_cast<uint8_t>(std::min(255, static_cast<int>(d)));
     }
   }
-  uint8_t* nearest = w.byteWork[2];
+  uint8_t* nearest = w.nearestDistance;
   std::memset(nearest, 255, texturePixelCount);
   for (int j = 0; j < points; j++) {
     const int cx = static_cast<int>(noiseByte(static_cast<uint32_t>(2 * j), w.seed));
