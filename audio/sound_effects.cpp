@@ -76,7 +76,8 @@ bool duplicateInto(int soundId, int slot) {
 void initSoundEffects() {
   clearTables();
   if (!soundOn) return;
-  if (!soundDeviceOpen()) return;
+  // A device that failed to open once gets one more chance.
+  if (!soundDeviceOpen() && !soundDeviceOpen()) return;
   for (int id = 0; id < SoundIdCount; ++id) loadSound(id);
   soundEffects.ready = true;
 }
