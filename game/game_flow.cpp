@@ -84,7 +84,7 @@ void runFrame(bool draw) {
     lightCount = 12;
     shadowsOn = 1;
   }
-  queueTickTexts();
+  if (world.gameState != StateMenu) queueMatchTexts();
   if (world.gameState == StateOver && keyPressed[scan::Space]) newMatch();
   keyPressed[scan::Space] = 0;
 

@@ -2,6 +2,9 @@
 // Game-flow fields of the World: states, match set-up, standings, menu.
 #include <cstdint>
 
+#include "physics/mat3.h"
+#include "physics/vec3.h"
+
 // gameState values.
 enum GameState : int {
   StateWaiting = 0,    // wrestlers placed, opening moves; nobody can lose yet
@@ -23,8 +26,12 @@ struct GameFlowState {
   int throwCooldown = 0;    // ticks until the next thrown box is allowed
 
   // Standings.
-  int placeOf[4] = {0, 0, 0, 0};  // finishing place of each wrestler, 0 = still in
+  int placeOf[4] = {-1, -1, -1, -1};  // entry p: index of the wrestler on place p + 1, -1 open
   int menRemaining = 0;           // wrestlers still standing
+
+  // Camera, for drawing, texts and click rays.
+  Vec3 cameraPosition = {0, 15, -100};
+  Mat3 cameraOrientation = identity();  // rows: the camera's axes in world coordinates
 
   // Menu scene.
   int menuPage = 0;               // which set of signs hangs on the rack

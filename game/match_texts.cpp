@@ -1,5 +1,78 @@
 #include "game/match_texts.h"
 
-// Placeholders until the match texts land.
-void queueTickTexts() {}
-void queueHiddenPartTexts() {}
+#include "game/world.h"
+#include "render/text.h"
+
+#ifndef GRAPPLER_WEB_ADDRESS
+#define GRAPPLER_WEB_ADDRESS "fernwick.example/tumblefolk"
+#endif
+
+namespace {
+
+// ORDER WRESTLER: wrestler index 0..3.
+const char* const plainLabels[4] = {"Blue guy", "Grey guy", "Brown guy", "Green guy"};
+const char* const playerLabels[2] = {"Blue guy (player)", "Grey guy (player2)"};
+const uint32_t colours[4] = {0xe08080ffu, 0xc0ffffffu, 0xe0c08000u, 0xc020e020u};
+
+const uint32_t helpColour = 0xb0ffffffu;
+
+void queueText(float x, float y, const char* text, uint32_t colour) {
+  matchTextSink(x, y, text, colour);
+}
+
+}  // namespace
+
+void (*matchTextSink)(float, float, const char*, uint32_t) = ::drawText;
+
+const char* wrestlerLabel(int index, int controllerKind) {
+  if (index < 0 || index > 3) return "";
+  if (index <= 1 && (controllerKind == 0 || controllerKind == 1)) return playerLabels[index];
+  return plainLabels[index];
+}
+
+uint32_t wrestlerColour(int index) { return index >= 0 && index <= 3 ? colours[index] : 0; }
+
+void queueStandings(int menInWorld, const int* controllerKinds) {
+  if (world.gameState == StateHiddenPart) return;
+  static const char* const placeNumbers[4] = {"1", "2", "3", "4"};
+  float y = 0.5f;
+  for (int p = 0; p < menInWorld && p < 4; ++p) {
+    int w = world.placeOf[p];
+    if (w < 0 || w > 3) continue;  // open places leave no gap
+    queueText(-0.2f, y, placeNumbers[p], colours[w]);
+    queueText(-0.15f, y, wrestlerLabel(w, controllerKinds[w]), colours[w]);
+    y -= 0.05f;
+  }
+}
+
+void queueMatchTexts() {
+  // The wrestlers' count and controller kinds join here with the wrestlers.
+  static const int noKinds[4] = {2, 2, 2, 2};
+  queueStandings(0, noKinds);
+  if (world.gameState == StateOver) queueText(-0.8f, 0.55f, "Space to restart game", 0xc0c0c0c0u);
+  if (world.gameState == StateWaiting) {
+    queueText(0.2f, 0.6f,
+             "Controls:\n DOWN      - start match\n UP        - walk forward\n"
+             " BACKSPACE - Push\n ENTER     - Push 1 hand",
+             helpColour);
+    if (world.humanCount >= 2)
+      queueText(-0.8f, 0.6f,
+               "Controls:\n S         - start match\n W         - walk forward\n"
+               " SHIFT     - Push\n CTRL      - Push 1 hand",
+               helpColour);
+  }
+}
+
+void queueHiddenPartTexts() {
+  queueText(-0.2f, 0.55f, "Hidden Part", 0xb08f8fffu);
+  if (world.tickCount < 1000)
+    queueText(0.2f, 0.6f,
+             "Controls:\nHome/PageUp = Move Camera\nMouse Click = Punish!!!\nEsc      = leave",
+             helpColour);
+}
+
+void queueMenuTexts() {
+  queueText(-0.2f, 0.56f, "Tumblefolk", 0xc08080ffu);
+  queueText(0.27f, -0.5f, "\"Tested on party animals\"", 0xc0ffffffu);
+  queueText(-0.85f, -0.5f, GRAPPLER_WEB_ADDRESS, 0xc0ffffffu);
+}

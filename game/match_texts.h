@@ -1,7 +1,21 @@
 #pragma once
-// Standings and every on-screen text of a tick.
+// Standings and every on-screen text of the game flow.
+#include <cstdint>
 
-// Queues this tick's texts for drawing.
-void queueTickTexts();
-// The hidden part's title and help.
+// Drawn ticks outside the menu: standings, the restart prompt, the controls help.
+void queueMatchTexts();
+// The standings for `menInWorld` wrestlers whose controller kinds are given
+// (0 and 1 keyboard players, 2 computer).
+void queueStandings(int menInWorld, const int* controllerKinds);
+// Every tick of the hidden part: its title and, early on, its help.
 void queueHiddenPartTexts();
+// Drawn ticks of the menu: title, motto, web address.
+void queueMenuTexts();
+
+// Where the texts go: drawText, or a test's recorder.
+extern void (*matchTextSink)(float x, float y, const char* text, uint32_t colour);
+
+// Label of wrestler `index` (0..3), the player's label when keyboard-controlled.
+const char* wrestlerLabel(int index, int controllerKind);
+// Text colour of wrestler `index`, 0xAARRGGBB.
+uint32_t wrestlerColour(int index);

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "game/game_flow.h"
+#include "game/match_texts.h"
 #include "game/world.h"
 
 namespace {
@@ -51,7 +52,7 @@ void buildMenu() {
   world.selectedMenuItem = 0;
 }
 
-void menuTick(bool) {
+void menuTick(bool draw) {
   if (world.selectedMenuItem == 0) {
     world.menuFade = 255;
   } else {
@@ -65,4 +66,5 @@ void menuTick(bool) {
   world.throwCooldown -= 1;
   if (clickX != -1) clickX = -1;
   if (escapePressed) quitRequested = 1;
+  if (draw) queueMenuTexts();
 }

@@ -1,4 +1,5 @@
 #include "render/text.h"
 
-// Placeholder until the renderer lands.
+// Placeholders until the renderer lands.
 void beginText() {}
+void drawText(float, float, const char*, uint32_t) {}

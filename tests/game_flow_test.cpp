@@ -102,6 +102,7 @@ TEST(GameFlowEditor, FirstEscapeEndsTheEditorConfiguration) {
   resetAppState();
   editorMode = 1;
   world.menuEnteredOnce = 0;
+  world.gameState = StateOver;
   gameInit();
   EXPECT_EQ(quitRequested, 0);
   EXPECT_NE(world.gameState, StateMenu);

@@ -1,0 +1,105 @@
+// The automatic camera.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/app_state.h"
+#include "game/camera.h"
+#include "game/game_flow.h"
+#include "game/world.h"
+
+namespace {
+
+class CameraTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetAppState();
+    setSimulationFloatMode();
+    resetCamera();
+    camera.zoomRate = 0;
+    camera.groupCentre = makeVec3(0, 0, 0);
+    world.gameState = StateWaiting;
+    world.cameraOrientation = identity();
+  }
+};
+
+TEST_F(CameraTest, ZoomStopsAtFive) {
+  keyDown[scan::KeypadPlus] = 1;
+  Vec3 one[1] = {makeVec3(0, 0, 0)};
+  for (int i = 0; i < 500; ++i) updateCameraFor(one, 1, one[0]);
+  EXPECT_EQ(camera.zoom, 5.0f);
+  // Zoom out again.
+  keyDown[scan::KeypadPlus] = 0;
+  keyDown[scan::KeypadMinus] = 1;
+  for (int i = 0; i < 10; ++i) updateCameraFor(one, 1, one[0]);
+  EXPECT_GT(camera.zoom, 5.0f);
+}
+
+TEST_F(CameraTest, OrbitKeysOnlyWhenDecidedOrInTheHiddenPart) {
+  struct Case {
+    int state;
+    bool pageUp, home;
+    float expectedOrbit;
+    float expectedOffset;
+  };
+  const Case cases[] = {
+      {StateWaiting, true, false, 0, 0},        {StateFighting, true, false, 0, 0.5f},
+      {StateOver, true, false, 0.008f, 0},      {StateOver, false, true, -0.008f, 0},
+      {StateOver, true, true, 0, 0},            {StateHiddenPart, true, false, 0.02f, 0},
+  };
+  Vec3 two[2] = {makeVec3(-5, 0, 0), makeVec3(5, 0, 0)};
+  for (const Case& c : cases) {
+    SetUp();
+    world.gameState = c.state;
+    keyDown[scan::PageUp] = c.pageUp;
+    keyDown[scan::Home] = c.home;
+    updateCameraFor(two, 2, two[1]);
+    EXPECT_FLOAT_EQ(camera.orbitAngle, c.expectedOrbit) << "state " << c.state;
+    EXPECT_FLOAT_EQ(camera.viewYawOffset, c.expectedOffset) << "state " << c.state;
+  }
+}
+
+TEST_F(CameraTest, GroupCentreConvergesToTheBoundingSphereCentre) {
+  Vec3 four[4] = {makeVec3(10, 0, 0), makeVec3(-10, 0, 0), makeVec3(0, 0, 10), makeVec3(0, 0, -10)};
+  camera.groupCentre = makeVec3(3, 0, -2);
+  for (int i = 0; i < 20; ++i) updateCameraFor(four, 4, four[1]);
+  EXPECT_NEAR(camera.groupCentre.x, 0, 0.5f);
+  EXPECT_NEAR(camera.groupCentre.z, 0, 0.5f);
+}
+
+TEST_F(CameraTest, StartsFarAwayAndSwingsInWithoutJumping) {
+  Vec3 two[2] = {makeVec3(-5, 0, 0), makeVec3(5, 0, 0)};
+  updateCameraFor(two, 2, two[1]);
+  // One tick moves the camera only a little from its reset position.
+  EXPECT_LT(std::sqrt(lengthSquared(sub(world.cameraPosition, makeVec3(0, 15, -100)))), 2.0f);
+  for (int i = 0; i < 2000; ++i) updateCameraFor(two, 2, two[1]);
+  // Then it sees the pair from the side: the camera looks along z, at a distance.
+  Vec3 toCamera = world.cameraPosition;
+  EXPECT_GT(std::fabs(toCamera.z), 5 * std::fabs(toCamera.x));
+}
+
+TEST_F(CameraTest, WrestlersOnTheSameSpotUseTheFixedHeading) {
+  Vec3 same[2] = {makeVec3(0, 0, 0), makeVec3(0, 0, 0)};
+  float before = camera.viewYaw;
+  updateCameraFor(same, 2, same[1]);
+  // V = (-1, 0, 1)/sqrt 2 and R = cross(W, (0, .75, 0)) at heading 1.5 - 0 (waiting).
+  float a = 1.5f;
+  float rx = -0.75f * std::sin(a), rz = 0.75f * std::cos(a);
+  const float dist = 40;  // 4 x zoom beats 1.37 x 0 + 3 x zoom - 20
+  float expected = before + 0.9f * (rx * -1 + rz * 1) / std::sqrt(2.0f) / dist;
+  EXPECT_NEAR(camera.viewYaw, expected, 1e-5f);
+}
+
+TEST_F(CameraTest, MenuPoseIsFixed) {
+  world.gameState = StateMenu;
+  keyDown[scan::KeypadPlus] = 1;
+  for (int i = 0; i < 50; ++i) updateCameraFor(nullptr, 0, makeVec3(0, 0, 0));
+  EXPECT_EQ(world.cameraPosition.x, -129.0f);
+  EXPECT_EQ(world.cameraPosition.y, 17.0f);
+  EXPECT_EQ(world.cameraPosition.z, 6.0f);
+  // The camera looks roughly along +x, toward the rack.
+  Vec3 forward = row(world.cameraOrientation, 2);
+  EXPECT_GT(std::fabs(forward.x), 0.99f);
+}
+
+}  // namespace

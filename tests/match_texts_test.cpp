@@ -1,0 +1,103 @@
+// Standings and the texts of the game flow.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "game/match_texts.h"
+#include "game/world.h"
+
+namespace {
+
+struct Queued {
+  float x, y;
+  std::string text;
+  uint32_t colour;
+};
+std::vector<Queued> queued;
+void record(float x, float y, const char* text, uint32_t colour) { queued.push_back({x, y, text, colour}); }
+
+class MatchTexts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    queued.clear();
+    savedSink = matchTextSink;
+    matchTextSink = record;
+    world.gameState = StateFighting;
+    for (int& p : world.placeOf) p = -1;
+    world.humanCount = 0;
+  }
+  void TearDown() override { matchTextSink = savedSink; }
+  void (*savedSink)(float, float, const char*, uint32_t) = nullptr;
+};
+
+TEST_F(MatchTexts, LabelsNameKeyboardPlayersOnlyForTheFirstTwo) {
+  struct Case {
+    int index, kind;
+    const char* label;
+  };
+  for (const Case& c : {Case{0, 0, "Blue guy (player)"}, Case{1, 1, "Grey guy (player2)"},
+                        Case{0, 2, "Blue guy"}, Case{1, 2, "Grey guy"}, Case{2, 0, "Brown guy"},
+                        Case{3, 1, "Green guy"}})
+    EXPECT_STREQ(wrestlerLabel(c.index, c.kind), c.label) << c.index << "," << c.kind;
+}
+
+TEST_F(MatchTexts, StandingsSkipOpenPlacesWithoutAGap) {
+  world.placeOf[0] = 2;
+  world.placeOf[2] = 0;  // place 2 still open
+  const int kinds[4] = {0, 2, 2, 2};
+  queueStandings(3, kinds);
+  ASSERT_EQ(queued.size(), 4u);
+  EXPECT_EQ(queued[0].text, "1");
+  EXPECT_FLOAT_EQ(queued[0].x, -0.2f);
+  EXPECT_FLOAT_EQ(queued[0].y, 0.5f);
+  EXPECT_EQ(queued[1].text, "Brown guy");
+  EXPECT_EQ(queued[1].colour, 0xe0c08000u);
+  EXPECT_EQ(queued[2].text, "3");
+  EXPECT_FLOAT_EQ(queued[2].y, 0.45f);
+  EXPECT_EQ(queued[3].text, "Blue guy (player)");
+}
+
+TEST_F(MatchTexts, HiddenPartShowsNoStandings) {
+  world.gameState = StateHiddenPart;
+  world.placeOf[0] = 0;
+  const int kinds[4] = {2, 2, 2, 2};
+  queueStandings(1, kinds);
+  EXPECT_TRUE(queued.empty());
+}
+
+TEST_F(MatchTexts, SecondControlsHelpOnlyWithTwoPlayers) {
+  world.gameState = StateWaiting;
+  world.humanCount = 1;
+  queueMatchTexts();
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0].text.substr(0, 34), "Controls:\n DOWN      - start match");
+  queued.clear();
+  world.humanCount = 2;
+  queueMatchTexts();
+  ASSERT_EQ(queued.size(), 2u);
+  EXPECT_FLOAT_EQ(queued[1].x, -0.8f);
+  EXPECT_EQ(queued[1].text.substr(0, 34), "Controls:\n S         - start match");
+}
+
+TEST_F(MatchTexts, RestartPromptInTheOverState) {
+  world.gameState = StateOver;
+  queueMatchTexts();
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0].text, "Space to restart game");
+  EXPECT_EQ(queued[0].colour, 0xc0c0c0c0u);
+}
+
+TEST_F(MatchTexts, HiddenPartHelpDisappearsAfterAThousandTicks) {
+  world.tickCount = 999;
+  queueHiddenPartTexts();
+  EXPECT_EQ(queued.size(), 2u);
+  queued.clear();
+  world.tickCount = 1000;
+  queueHiddenPartTexts();
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0].text, "Hidden Part");
+}
+
+}  // namespace
