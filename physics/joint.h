@@ -1,0 +1,30 @@
+#pragma once
+// Two boxes held at a common point, with swing and twist limits or a hinge.
+#include <cstdint>
+
+#include "physics/mat3.h"
+#include "physics/vec3.h"
+
+struct Box;
+
+struct Joint {
+  Box* bodyA;
+  Box* bodyB;
+  Vec3 anchorA, anchorB;         // the joint point in A's and B's local frames
+  Vec3 axisA, axisB;             // swing axes kept close together, local frames
+  Vec3 twistAxisA, twistAxisB;   // second pair limiting rotation about the first, local
+  float hinge;                   // 0 = ball joint with limits; otherwise a hinge
+  float swingLimit;              // squared sine of the allowed swing
+  float twistLimit;              // squared sine of the allowed twist (ball joints)
+  Mat3 inverseK;                 // inverse response matrix of the joint point, this step
+  Vec3 swingAxis, twistAxis;     // world axes of the angular rows this step
+  float swingImpulse;            // accumulated angular impulses, kept between steps
+  float twistImpulse;
+  int32_t activeRows;            // bit 0 swing, bit 1 twist limit, bit 2 hinge
+};
+
+struct PartnerNode {
+  PartnerNode* next;  // next node of the same box's list
+  Joint* joint;
+  Box* other;         // the box on the other side
+};
