@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "game/editor_window.h"
+#include "game/world.h"
 #include "platform/headless/headless_editor.h"
 
 namespace {
@@ -121,6 +122,21 @@ TEST_F(Editor, EveryChangeRebuildsAndIsStoredInEditedTxt) {
   headlessEditorType("");
   EXPECT_STREQ(editorText(), "");
   EXPECT_EQ(readWholeFile("edited.txt"), "");
+}
+
+TEST_F(Editor, TypingRebuildsTheArenaAndShowsTheOutcomeInTheCaption) {
+  editorMode = 1;
+  createEditorWindow();
+  headlessEditorType("addbox(vec(1,1,1),vec(0,5,0),0,0);addbox(");
+  EXPECT_STREQ(headlessEditorWindowCaption(), "Value or ( expected");
+  EXPECT_EQ(world.boxCount, 0) << "a broken text leaves an empty world";
+
+  const char* complete = "addbox(vec(1,1,1),vec(0,5,0),0,0);addbox(vec(1,1,1),vec(0,8,0),0,0);";
+  headlessEditorType(complete);
+  EXPECT_STREQ(headlessEditorWindowCaption(), "Tumblefolk level editor");
+  EXPECT_EQ(world.boxCount, 3) << "the ground and both boxes";
+  EXPECT_EQ(readWholeFile("edited.txt"), complete);
+  editorMode = 0;
 }
 
 TEST_F(Editor, TextPastTheBufferIsCompiledCutButSavedWhole) {
