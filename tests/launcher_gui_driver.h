@@ -115,8 +115,9 @@ class Game {
 };
 
 inline void click(const std::string& window, int x, int y) {
-  std::system(("xdotool windowraise " + window + " mousemove --sync --window " + window + " " +
-               std::to_string(x) + " " + std::to_string(y) + " click 1")
+  // No --sync: it waits for the pointer to move, forever when it is there already.
+  std::system(("xdotool windowraise " + window + " mousemove --window " + window + " " + std::to_string(x) + " " +
+               std::to_string(y) + " sleep 0.1 click 1")
                   .c_str());
   pause(200);
 }
