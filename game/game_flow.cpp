@@ -13,6 +13,7 @@
 #include "game/world.h"
 #include "physics/joints.h"
 #include "physics/step.h"
+#include "platform/platform.h"
 #include "render/scene.h"
 #include "render/shadows.h"
 #include "render/text.h"
@@ -49,6 +50,8 @@ const char* arenaText(int index) {
 }
 
 void gameInit() {
+  uint64_t t = platformMilliseconds();
+  world.variationRandom.seed(int(t & 0x3FFF), int(((t >> 8) + 1000) & 0x3FFF));
   buildTextures();
   createVertexBuffers();
   reserveClipBuffers();
@@ -112,6 +115,7 @@ void newMatch() {
   restartMusic(6);
   world.tickCount = 0;
   resetCamera();
+  world.physicsRandom.seed(1434, 6431);
   world.gameState = StateWaiting;
   applyHiddenPartTest();
   if (world.arenaIndex == 0) {

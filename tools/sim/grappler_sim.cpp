@@ -12,6 +12,7 @@
 #include "platform/headless/headless.h"
 #include "tools/sim/sim_options.h"
 #include "tools/sim/sim_report.h"
+#include "tools/sim/sim_shots.h"
 
 int editorMode = 0;
 
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!parseSimOptions(argc, argv, o, error)) return fail(error);
   if (!o.editorFile.empty()) return fail("--editor is not available in this build yet");
-  if (!o.shots.empty()) return fail("--shot needs the renderer, which this build does not have yet");
+  if (!openShotRenderer(o, error)) return fail(error);
 
   static std::string modText;
   if (!o.modFile.empty()) {
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
   gameInit();
   if (!o.menu) newMatch();
   if (o.worldEvents) printWorldEvent(0);
+  if (!takeShots(o, 0, error)) return fail(error);
 
   std::vector<double> stepMicros;
   if (o.bench) stepMicros.reserve(static_cast<size_t>(o.ticks));
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
     auto end = std::chrono::steady_clock::now();
     if (o.bench) stepMicros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     ++ticksRun;
+    if (!takeShots(o, ticksRun, error)) return fail(error);
     if (o.traceEvery > 0 && ticksRun % o.traceEvery == 0) printTickEvent(ticksRun);
     if (o.untilOver && world.gameState == StateOver) break;
   }
