@@ -136,6 +136,13 @@ inline void key(const std::string& window, const std::string& keys) {
 
 inline std::string title(const std::string& window) { return output("xdotool getwindowname " + window); }
 
+// The window's title once it is `expected`, or as it is after `seconds`.
+inline std::string titleOnceItIs(const std::string& window, const std::string& expected, int seconds = 10) {
+  std::string now;
+  for (int i = 0; i < seconds * 10 && (now = title(window)) != expected; ++i) pause(100);
+  return now;
+}
+
 // The close box: what a window manager sends when it is pressed (the
 // WM_DELETE_WINDOW protocol), sent here straight through Xlib.
 inline bool pressCloseBox(const std::string& window) {
