@@ -92,6 +92,20 @@ TEST_F(Editor, TooLargeFileIsCutButKeptWhole) {
   EXPECT_NE(std::string(editorLoadMessage()).find("edited.txt.bak2"), std::string::npos);
 }
 
+TEST_F(Editor, WhenNothingCanBeKeptAsideTheFileIsNeverOverwritten) {
+  for (int n = 1; n <= 99; ++n) writeFile("edited.txt.bak" + (n > 1 ? std::to_string(n) : ""), "older");
+  std::string large(editorBufferSize + 1, 'x');
+  writeFile("edited.txt", large);
+  createEditorWindow();
+  EXPECT_NE(std::string(headlessEditorWarnings()).find("will not save"), std::string::npos);
+  headlessEditorType("short");
+  EXPECT_STREQ(editorText(), "short");
+  setEditorCaption("Tumblefolk level editor");
+  EXPECT_STREQ(headlessEditorWindowCaption(), "Tumblefolk level editor  [edited.txt not saved: saving is off]");
+  EXPECT_EQ(readWholeFile("edited.txt"), large);
+  EXPECT_EQ(readWholeFile("edited.txt.bak99"), "older");
+}
+
 TEST_F(Editor, TextTheWindowCannotShowIsKeptAside) {
   writeFile("edited.txt", std::string("box\0\xFF", 5));
   EXPECT_EQ(loadEditedFile(), EditedFileLoad::NotText);
