@@ -16,7 +16,6 @@
 #include "physics/joints.h"
 #include "physics/step.h"
 
-int editorMode = 0;
 
 namespace {
 std::atomic<long> allocationCount{0};

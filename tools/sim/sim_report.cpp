@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "game/world.h"
 #include "physics/box.h"
+#include "script/arena.h"
 
 namespace {
 
@@ -61,10 +62,27 @@ void printBox(const Box& box) {
   std::printf("}");
 }
 
+// A JSON string, or null for a null text.
+void printJsonString(const char* text) {
+  if (!text) {
+    std::printf("null");
+    return;
+  }
+  std::putchar('"');
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
+    if (*c == '"' || *c == '\\') std::printf("\\%c", *c);
+    else if (*c < 0x20) std::printf("\\u%04x", *c);
+    else std::putchar(*c);
+  }
+  std::putchar('"');
+}
+
 }  // namespace
 
 void printWorldEvent(int tick) {
-  std::printf("{\"event\":\"world\",\"tick\":%d,\"error\":null,\"boxes\":[", tick);
+  std::printf("{\"event\":\"world\",\"tick\":%d,\"error\":", tick);
+  printJsonString(lastArenaError());
+  std::printf(",\"boxes\":[");
   for (int i = 0; i < world.boxCount; i++) {
     if (i > 0) std::printf(",");
     printBox(world.boxes[i]);
