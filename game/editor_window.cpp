@@ -158,6 +158,7 @@ void createEditorWindow() {
   loadEditedFile();
   compilerCaption = "Tumblefolk Editor";
   windowOpen = platformCreateEditorWindow("Tumblefolk Editor", editorBuffer, 200, 700, 800, 300);
+  if (!windowOpen) std::fprintf(stderr, "grappler-editor: no editor window; the arena is built from edited.txt\n");
   if (!loadMessage.empty()) platformShowEditorWarning(loadMessage.c_str());
 }
 
