@@ -154,11 +154,13 @@ TEST_F(Editor, TypingRebuildsTheArenaAndShowsTheOutcomeInTheCaption) {
 }
 
 TEST_F(Editor, TextPastTheBufferIsCompiledCutButSavedWhole) {
+  editorMode = 1;  // the rebuild reads the text as well
   createEditorWindow();
-  std::string typed(editorBufferSize + 100, 'z');
+  std::string typed(editorBufferSize + 100, ' ');
   headlessEditorType(typed.c_str());
   EXPECT_EQ(std::string(editorText()).size(), editorBufferSize - 1);
   EXPECT_EQ(readWholeFile("edited.txt"), typed);
+  editorMode = 0;
 }
 
 TEST_F(Editor, CaptionShowsTheOutcomeAndAFailedSave) {
