@@ -101,8 +101,8 @@ uint32_t clearColourFor(uint32_t sceneBrightness) {
   return (x * 32961u) & 0x3F3F3Fu;
 }
 
-void renderScene(Box* boxes, int count, const Mat3& cameraOrientation, Vec3 cameraPosition) {
-  setViewTransform(cameraOrientation, cameraPosition);
+void renderScene(Box* boxes, int count) {
+  setViewTransform(world.cameraOrientation, world.cameraPosition);
   gpuSetTransforms(viewMatrix, projectionMatrix);
   gpuBeginFrame(clearColourFor(world.sceneBrightness));
   lightPasses(boxes, count);
@@ -119,5 +119,5 @@ void drawScene() {
     gpuPresent();
     return;
   }
-  renderScene(world.boxes, world.boxCount, world.cameraOrientation, world.cameraPosition);
+  renderScene(world.boxes, world.boxCount);
 }
