@@ -3,8 +3,11 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/configuration.h"
+#include "app/launcher.h"
 #include "audio/music.h"
 #include "audio/sound_effects.h"
+#include "game/editor_window.h"
 #include "game/game_flow.h"
 #include "platform/platform.h"
 
@@ -57,9 +60,17 @@ void applyCommandLine(const char* commandLine) {
 
 int runGame(const char* commandLine) {
   applyCommandLine(commandLine);
-  if (!platformOpenMainWindow("Tumblefolk", windowWidth, windowHeight, windowed != 0)) return 1;
+  if (windowed) {
+    if (!platformOpenMainWindow("Tumblefolk", windowWidth, windowHeight, true)) return 1;
+  } else {
+    // Full screen in the chosen display mode, whose size the window takes.
+    if (!platformOpenMainWindow("Tumblefolk", modeWidth, modeHeight, false)) return 1;
+    windowWidth = modeWidth;
+    windowHeight = modeHeight;
+  }
   platformPumpEvents();
   initSoundEffects();
+  if (editorMode) createEditorWindow();
   startMusic();
   gameInit();
   runMainLoop();
@@ -70,9 +81,14 @@ int runGame(const char* commandLine) {
 
 int gameMain(int argc, char** argv) {
   platformRaisePriority();
-  // Windowed until the settings launcher offers full screen; the editor
-  // configuration is always windowed.
-  windowed = 1;
+  if (editorMode) {
+    // No stored configuration and no launcher: always windowed.
+    windowed = 1;
+  } else {
+    readConfiguration();
+    // Quitting the launcher ends the program before anything else exists.
+    if (runLauncher("Tumblefolk") == LauncherQuit) return 0;
+  }
   std::string commandLine;
   for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
   return runGame(commandLine.c_str());

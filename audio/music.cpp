@@ -1,6 +1,42 @@
 #include "audio/music.h"
 
-// Placeholders until the music lands.
-void startMusic() {}
-void restartMusic(int) {}
-void stopMusic() {}
+#include "app/app_state.h"
+#include "audio/audio_output.h"
+#include "audio/module_reader.h"
+#include "audio/xm_player.h"
+#include "data/music_module.h"
+
+namespace {
+
+Song* loadedSong = nullptr;  // the song playing (or loaded), owned here
+
+void loadAndPlay() {
+  if (!soundOn) return;
+  installModuleReader(memoryModuleReader(musicModule, musicModuleSize));
+  if (!openOutput(44100)) return;
+  loadedSong = loadSong("f.xm");
+  if (loadedSong != nullptr) playSong(loadedSong);
+}
+
+}  // namespace
+
+void startMusic() {
+  startOrder = 3;
+  loadAndPlay();
+}
+
+void restartMusic(int order) {
+  if (!soundOn) return;
+  freeSong(loadedSong);
+  loadedSong = nullptr;
+  closeOutput();
+  startOrder = order;
+  loadAndPlay();
+}
+
+void stopMusic() {
+  stopPlayback();
+  closeOutput();
+  freeSong(loadedSong);
+  loadedSong = nullptr;
+}

@@ -1,12 +1,207 @@
 #include "physics/step.h"
 
-#include "game/world.h"
-#include "physics/box_table.h"
+#include <cmath>
 
-// Placeholder until the step lands.
-void physicsStep() {}
+#include "audio/sound_effects.h"
+#include "characters/men.h"
+#include "game/world.h"
+#include "physics/box_motion.h"
+#include "physics/box_table.h"
+#include "physics/break_box.h"
+#include "physics/collision.h"
+#include "physics/joints.h"
+#include "render/scene_brightness.h"
+
+namespace {
+
+constexpr int solverIterations = 40;
+constexpr float frictionCoefficient = 0.9f;
+constexpr float frictionConeSquared = 0.81f;  // 0.9²
+constexpr float impactSoundThreshold = 0.3f;
+constexpr float sleepSpeedScale = 111111.109375f;  // 1 / the sleep threshold on v² + ω²
+constexpr int quietStepsBeforeSleep = 30;
+constexpr float impactDecay = 0.94f;
+constexpr int debrisLimit = 90;
+
+// With more than 90 free boxes (no joint, movable, present) the lightest goes.
+void applyDebrisLimit() {
+  int freeCount = 0;
+  Box* lightest = nullptr;
+  for (int i = 0; i < world.boxCount; i++) {
+    Box& box = world.boxes[i];
+    if (box.partners || box.isStatic || box.disabled) continue;
+    freeCount += 1;
+    if (!lightest || box.mass < lightest->mass) lightest = &box;
+  }
+  if (freeCount > debrisLimit) lightest->disabled = 1;
+}
+
+void prepareContacts() {
+  for (int i = 0; i < world.contactCount; i++) {
+    ContactPoint& c = world.contactPoints[i];
+    c.inverseK = inverseSymmetric(addMat(responseMatrix(*c.boxA, c.point), responseMatrix(*c.boxB, c.point)));
+  }
+}
+
+// The impulse a contact should carry now: no pull, friction within the cone.
+Vec3 solvedImpulse(const ContactPoint& c) {
+  Vec3 dv = sub(velocityAt(*c.boxA, c.point), velocityAt(*c.boxB, c.point));
+  Vec3 T = add(mulVec(c.inverseK, dv), c.impulse);
+  float pn = dot(T, c.normal);
+  if (pn < 0.0f) return makeVec3(0, 0, 0);
+  Vec3 tangent = sub(T, scale(c.normal, pn));
+  float tangentSquared = lengthSquared(tangent);
+  if (tangentSquared != 0.0f && tangentSquared > frictionConeSquared * pn * pn)
+    tangent = scale(tangent, frictionCoefficient * pn / std::sqrt(tangentSquared));
+  return add(tangent, scale(c.normal, pn));
+}
+
+void solveContacts(int iteration) {
+  for (int i = 0; i < world.contactCount; i++) {
+    ContactPoint& c = world.contactPoints[i];
+    if (c.iterationsLeft <= 0) continue;
+    c.iterationsLeft -= 1;
+    Vec3 delta = c.impulse;  // iteration 0 applies the warm start whole
+    if (iteration != 0) {
+      Vec3 total = solvedImpulse(c);
+      delta = sub(total, c.impulse);
+      c.impulse = total;
+    }
+    if (!c.boxA->isStatic) applyImpulseAt(*c.boxA, c.point, negate(delta));
+    if (!c.boxB->isStatic) applyImpulseAt(*c.boxB, c.point, delta);
+    c.boxA->contactCache = nullptr;  // findContacts has read it
+  }
+}
+
+// Gives back a quarter of the solved impulse of points [from, to) of a group.
+void takeBackQuarter(int from, int to) {
+  for (int i = from; i < to; i++) {
+    ContactPoint& c = world.contactPoints[i];
+    applyImpulseAt(*c.boxA, c.point, scale(c.impulse, 0.25f));
+    applyImpulseAt(*c.boxB, c.point, scale(c.impulse, -0.25f));
+  }
+}
+
+void playImpactSound(Box& box, float impulseSum) {
+  if (0.04f * box.mass < impulseSum && box.soundId != 0 && 3.0f * box.impactLevel < impulseSum)
+    playSound(box.soundId, std::pow(box.volume6 / box.soundSize, -0.25f), impulseSum * box.soundVolume, 0);
+  if (impulseSum > box.impactLevel) box.impactLevel = impulseSum;
+}
+
+void cacheGroup(int first, int count) {
+  const ContactPoint& f = world.contactPoints[first];
+  if (world.cacheCount == maxContactCaches) {
+    world.droppedCaches += 1;
+    return;
+  }
+  ContactCache& cache = world.cachePool[world.cacheCount++];
+  cache.other = f.boxB;
+  cache.count = count;
+  for (int k = 0; k < count; k++) cache.impulses[k] = world.contactPoints[first + k].impulse;
+  cache.next = f.boxA->contactCache;
+  f.boxA->contactCache = &cache;
+}
+
+// One group: consecutive points of the same pair, at most 16.
+void finishGroup(int first, int count) {
+  ContactPoint& f = world.contactPoints[first];
+  Box& a = *f.boxA;
+  Box& b = *f.boxB;
+  float impulseSum = 0.0f;
+  Vec3 centre = makeVec3(0, 0, 0);
+  for (int k = 0; k < count; k++) {
+    const ContactPoint& c = world.contactPoints[first + k];
+    impulseSum += std::sqrt(lengthSquared(c.impulse));
+    addTo(centre, c.point);
+  }
+  centre = makeVec3(centre.x / float(count), centre.y / float(count), centre.z / float(count));
+
+  if (impulseSum > impactSoundThreshold && f.warmStarted == 0) {
+    playImpactSound(a, impulseSum);
+    playImpactSound(b, impulseSum);
+  }
+  int last = first + count - 1;
+  int handled = first;
+  if (impulseSum > a.breakThreshold) {
+    takeBackQuarter(first, last);
+    handled = last;
+    breakBox(a, centre);
+  }
+  if (impulseSum > b.breakThreshold) {
+    takeBackQuarter(handled, last);
+    breakBox(b, centre);
+  }
+  cacheGroup(first, count);
+}
+
+void groupAndCache() {
+  for (int i = 0; i < world.boxCount; i++) world.boxes[i].contactCache = nullptr;
+  world.cacheCount = 0;
+  int first = 0;
+  while (first < world.contactCount) {
+    const ContactPoint& f = world.contactPoints[first];
+    int count = 1;
+    while (count < maxCachedImpulses && first + count < world.contactCount &&
+           world.contactPoints[first + count].boxA == f.boxA && world.contactPoints[first + count].boxB == f.boxB)
+      count += 1;
+    finishGroup(first, count);
+    first += count;
+  }
+}
+
+void applyPenaltyForces() {
+  for (int i = 0; i < world.penaltyCount; i++) {
+    PenaltyForce& p = world.penaltyForces[i];
+    applyImpulseAt(*p.boxA, p.point, p.force);
+    applyImpulseAt(*p.boxB, p.point, negate(p.force));
+  }
+}
+
+}  // namespace
 
 void reserveClipBuffers() {
   attachStorage(world.clipBufferA, clipStorage(0));
   attachStorage(world.clipBufferB, clipStorage(1));
+}
+
+void solve() {
+  world.contactCount = 0;
+  world.penaltyCount = 0;
+  findContacts();
+  for (int i = 0; i < world.jointCount; i++) prepareJoint(world.joints[i]);
+  prepareContacts();
+  for (int s = 0; s < solverIterations; s++) {
+    solveContacts(s);
+    for (int i = 0; i < world.jointCount; i++) solveJoint(world.joints[i]);
+    driveMotors();
+  }
+  groupAndCache();
+  applyPenaltyForces();
+}
+
+void integrate(Box& box) {
+  if (box.disabled || box.isStatic) return;
+  if (!box.asleep) {
+    integratePose(box);
+    if (!box.partners) {
+      float q = (lengthSquared(box.velocity) + lengthSquared(box.angularVelocity)) * sleepSpeedScale;
+      if (q < 1.0f) {
+        box.sleepCounter += 1;
+        if (box.sleepCounter > quietStepsBeforeSleep) box.asleep = 1;
+      } else {
+        box.sleepCounter = 0;
+      }
+    }
+    if (!box.asleep) box.velocity.y += world.gravity;
+  }
+  box.impactLevel *= impactDecay;
+}
+
+void physicsStep() {
+  applyDebrisLimit();
+  updateSceneBrightness();
+  solve();
+  for (int i = 0; i < world.boxCount; i++) integrate(world.boxes[i]);
+  updateAllMen();
+  world.fragmentsHarden = 1;
 }

@@ -6,5 +6,9 @@ extern const char* const builtInArenaTexts[6];
 
 // Adds the world commands to the compiler's functions; acts on the first call only.
 void registerWorldCommands();
-// Empties the world, lays the ground and builds the arena the text describes.
+// Empties the world, lays the ground and builds the arena the text describes
+// (in the editor configuration the editor's text, whatever `text` is). An
+// error is reported to the user and leaves an empty world.
 void compileAndApply(const char* text);
+// The error message of the last build, or null when it succeeded.
+const char* lastArenaError();

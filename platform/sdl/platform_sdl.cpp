@@ -3,9 +3,11 @@
 #include <time.h>
 
 #include "app/app_state.h"
+#include "app/configuration.h"
 #include "platform/gl_backend.h"
 #include "render/device.h"
 #include "platform/platform.h"
+#include "platform/sdl/gtk_common.h"
 #include "platform/sdl/sdl_internal.h"
 
 SDL_Window* mainSdlWindow = nullptr;
@@ -30,6 +32,16 @@ void platformRaisePriority() {
   setpriority(PRIO_PROCESS, 0, -5);
 }
 
+// Full screen in the mode closest to width x height at the stored refresh rate.
+static void useChosenDisplayMode(int width, int height) {
+  SDL_DisplayMode wanted{};
+  wanted.w = width;
+  wanted.h = height;
+  wanted.refresh_rate = configuration.refresh;
+  SDL_DisplayMode closest;
+  if (SDL_GetClosestDisplayMode(0, &wanted, &closest)) SDL_SetWindowDisplayMode(mainSdlWindow, &closest);
+}
+
 bool platformOpenMainWindow(const char* title, int width, int height, bool isWindowed) {
   // SIGINT and SIGTERM keep their usual meaning; the close box stays ignored.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -44,13 +56,15 @@ bool platformOpenMainWindow(const char* title, int width, int height, bool isWin
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
   flags |= isWindowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN;
   mainSdlWindow = SDL_CreateWindow(title, 0, 0, width, height, flags);
   if (!mainSdlWindow) {
     SDL_Log("Cannot open the game window: %s", SDL_GetError());
     return false;
   }
+  if (!isWindowed) useChosenDisplayMode(width, height);
+  SDL_ShowWindow(mainSdlWindow);
   mainGlContext = SDL_GL_CreateContext(mainSdlWindow);
   if (!mainGlContext) {
     SDL_Log("Cannot create an OpenGL 3.3 context: %s", SDL_GetError());
@@ -78,6 +92,8 @@ void platformCloseMainWindow() {
 }
 
 void platformPumpEvents() {
+  // The launcher is gone by now; the editor window lives beside the game.
+  pumpGtkEvents();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {

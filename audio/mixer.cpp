@@ -1,0 +1,196 @@
+#include "audio/mixer.h"
+
+#include <cmath>
+#include <cstring>
+
+MixerState mixer;
+
+void resetMixer(int rate) {
+  mixer.mixRate = rate;
+  mixer.inverseRate = 1.0f / static_cast<float>(rate);
+  mixer.blockFrames = (rate * 20 / 1000 + 3) & ~3;
+  mixer.ringFrames = (1000 / 20) * mixer.blockFrames * 2;
+  mixer.rampSteps = rate * 128 / 44100;
+  if (mixer.rampSteps < 1) mixer.rampSteps = 1;
+  mixer.inverseRampSteps = 1.0f / static_cast<float>(mixer.rampSteps);
+  std::memset(mixer.voices, 0, sizeof mixer.voices);
+  for (int i = 0; i < VoiceCount; ++i) {
+    mixer.voices[i].index = i;
+    mixer.voices[i].direction = DirectionForward;
+  }
+}
+
+void setVoiceVolumes(Voice& voice) {
+  voice.leftVolume = voice.volume * (255 - voice.pan) / 255;
+  voice.rightVolume = voice.volume * voice.pan / 255;
+}
+
+void setVoiceFrequency(Voice& voice, uint32_t frequency) {
+  uint32_t rate = static_cast<uint32_t>(mixer.mixRate);
+  uint32_t f = frequency < 100 ? 100 : frequency;
+  voice.stepInteger = f / rate;
+  voice.stepFraction = static_cast<uint32_t>(((static_cast<uint64_t>(f % rate) << 32) + voice.stepInteger) / rate);
+}
+
+namespace {
+
+
+// Starts a ramp toward the voice's current volumes unless one is already
+// heading there.
+void updateRamp(Voice& v) {
+  if (v.rampFrames > 0 && v.leftVolume == v.targetLeft && v.rightVolume == v.targetRight) return;
+  int frames = 0;
+  v.targetLeft = v.leftVolume;
+  v.targetRight = v.rightVolume;
+  int dl = v.leftVolume - (v.rampLeft >> 8);
+  int dr = v.rightVolume - (v.rampRight >> 8);
+  v.rampDeltaLeft = 0.0f;
+  v.rampDeltaRight = 0.0f;
+  if (dl != 0) {
+    v.rampDeltaLeft = static_cast<float>(dl) * (1.0f / 255.0f) * mixer.inverseRampSteps;
+    frames = mixer.rampSteps;
+  }
+  if (dr != 0) {
+    v.rampDeltaRight = static_cast<float>(dr) * (1.0f / 255.0f) * mixer.inverseRampSteps;
+    frames = mixer.rampSteps;
+  }
+  v.rampFrames = frames;
+}
+
+// Interpolated sample at 32.32 position `pos`.
+inline float sampleAt(const int16_t* data, uint64_t pos) {
+  uint32_t index = static_cast<uint32_t>(pos >> 32);
+  float t = static_cast<float>(static_cast<uint32_t>(pos) >> 1) * (1.0f / 2147483648.0f);
+  float s0 = data[index];
+  float s1 = data[index + 1];
+  return s0 + t * (s1 - s0);
+}
+
+// Mixes `count` frames of one voice at fixed volumes; returns the new position.
+uint64_t mixSteady(float* d, int count, const int16_t* data, uint64_t pos, uint64_t step, bool forward,
+                   float vl, float vr) {
+  if (vl == 0.0f && vr == 0.0f) {
+    uint64_t travel = step * static_cast<uint64_t>(count);
+    return forward ? pos + travel : pos - travel;
+  }
+  if (!forward) step = 0 - step;  // wrapping subtraction
+  int i = 0;
+  for (; i + 1 < count; i += 2) {
+    float a = sampleAt(data, pos);
+    float b = sampleAt(data, pos + step);
+    pos += 2 * step;
+    d[0] += a * vl;
+    d[1] += a * vr;
+    d[2] += b * vl;
+    d[3] += b * vr;
+    d += 4;
+  }
+  if (i < count) {
+    float a = sampleAt(data, pos);
+    pos += step;
+    d[0] += a * vl;
+    d[1] += a * vr;
+  }
+  return pos;
+}
+
+// Sends the position back inside the loop after it ran past an end.
+// Returns false when the voice has stopped.
+bool wrapPosition(Voice& v, const Sample& s, uint64_t& pos) {
+  uint64_t begin = static_cast<uint64_t>(s.loopStart) << 32;
+  uint64_t length = static_cast<uint64_t>(s.loopLength) << 32;
+  uint64_t end = begin + length;
+  if (s.loopMode == LoopForward) {
+    if (pos >= end) pos = begin + (pos - begin) % length;
+    return true;
+  }
+  if (s.loopMode == LoopPingPong) {
+    for (int bounce = 0; bounce < 2; ++bounce) {
+      if (v.direction == DirectionForward && pos >= end) {
+        uint64_t over = pos - end;
+        pos = over < length ? end - 1 - over : begin;
+        v.direction = DirectionBackward;
+      } else if (v.direction == DirectionBackward && pos <= begin) {
+        uint64_t under = begin - pos;
+        pos = under < length ? begin + under : end - 1;
+        v.direction = DirectionForward;
+      }
+    }
+    return true;
+  }
+  v.sample = nullptr;
+  v.position = 0;
+  v.fraction = 0;
+  return false;
+}
+
+void mixVoice(Voice& v, float* destination, int n) {
+  int done = 0;
+  while (done < n) {
+    const Sample& s = *v.sample;
+    if (s.data == nullptr || s.loopLength == 0) {
+      v.sample = nullptr;
+      return;
+    }
+    int count = n - done;
+    bool endReached = false;
+    uint64_t pos = (static_cast<uint64_t>(v.position) << 32) | v.fraction;
+    uint64_t step = (static_cast<uint64_t>(v.stepInteger) << 32) | v.stepFraction;
+    bool forward = v.direction != DirectionBackward;
+    uint64_t begin = static_cast<uint64_t>(s.loopStart) << 32;
+    uint64_t end = begin + (static_cast<uint64_t>(s.loopLength) << 32);
+    uint64_t distance = forward ? (pos < end ? end - pos : 0) : (pos > begin ? pos - begin : 0);
+    if (distance < (uint64_t(1) << 56)) {
+      uint64_t divisor = (static_cast<uint64_t>(v.stepInteger) << 24) | (v.stepFraction >> 8);
+      if (divisor == 0) divisor = 1;
+      uint64_t k = ((distance >> 8) + divisor - 1) / divisor;
+      if (k <= static_cast<uint64_t>(count)) {
+        count = static_cast<int>(k);
+        endReached = true;
+      }
+    }
+    updateRamp(v);
+    float* d = destination + 2 * done;
+    if (v.rampFrames > 0) {
+      if (v.rampFrames < count) {
+        count = v.rampFrames;
+        endReached = false;
+      }
+      float vl = static_cast<float>(v.rampLeft) * (1.0f / (256.0f * 255.0f));
+      float vr = static_cast<float>(v.rampRight) * (1.0f / (256.0f * 255.0f));
+      uint64_t signedStep = forward ? step : 0 - step;
+      for (int i = 0; i < count; ++i) {
+        float a = sampleAt(s.data, pos);
+        d[2 * i] += a * vl;
+        d[2 * i + 1] += a * vr;
+        vl += v.rampDeltaLeft;
+        vr += v.rampDeltaRight;
+        pos += signedStep;
+      }
+      v.rampLeft = static_cast<int32_t>(std::lround(vl * 255.0f * 256.0f));
+      v.rampRight = static_cast<int32_t>(std::lround(vr * 255.0f * 256.0f));
+      v.rampFrames -= count;
+      if (v.rampFrames == 0) {
+        v.rampDeltaLeft = 0.0f;
+        v.rampDeltaRight = 0.0f;
+        v.rampLeft = v.leftVolume * 256;
+        v.rampRight = v.rightVolume * 256;
+      }
+    } else {
+      pos = mixSteady(d, count, s.data, pos, step, forward, static_cast<float>(v.leftVolume) * (1.0f / 255.0f),
+                      static_cast<float>(v.rightVolume) * (1.0f / 255.0f));
+    }
+    done += count;
+    if (endReached && !wrapPosition(v, s, pos)) return;
+    v.position = static_cast<uint32_t>(pos >> 32);
+    v.fraction = static_cast<uint32_t>(pos);
+  }
+}
+
+}  // namespace
+
+void mixVoices(float* destination, int n) {
+  for (int i = 0; i < MixedVoiceCount; ++i) {
+    if (mixer.voices[i].sample != nullptr) mixVoice(mixer.voices[i], destination, n);
+  }
+}

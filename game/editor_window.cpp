@@ -1,0 +1,191 @@
+#include "game/editor_window.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "app/app_state.h"
+#include "app/atomic_file.h"
+#include "platform/editor.h"
+#include "script/arena.h"
+
+namespace {
+
+const char* const editedFileName = "edited.txt";
+
+char editorBuffer[editorBufferSize];  // the text the compiler reads, zero-terminated
+std::string wholeText;                // the text to save: the window's whole text
+bool windowOpen = false;              // the window exists and holds the text
+bool textChanged = false;             // the window's text changed since editorText read it
+bool savePending = false;             // wholeText is not in "edited.txt" yet
+bool savingAllowed = true;            // off when a damaged file could not be kept aside
+std::string loadMessage;              // what the user must know about the load
+std::string saveProblem;              // why the last save failed; empty when it worked
+std::string compilerCaption = "Tumblefolk Editor";  // the compiler's part of the caption
+std::string caption;                  // what the window shows
+
+// Length of the valid UTF-8 sequence (no zero byte) at text[i], 0 if none.
+size_t utf8SequenceLength(const unsigned char* text, size_t i, size_t size) {
+  unsigned char c = text[i];
+  if (c >= 0x01 && c <= 0x7F) return 1;
+  size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) length = 2;
+  else if (c == 0xE0) length = 3, low = 0xA0;
+  else if (c >= 0xE1 && c <= 0xEC) length = 3;
+  else if (c == 0xED) length = 3, high = 0x9F;  // no surrogates
+  else if (c >= 0xEE && c <= 0xEF) length = 3;
+  else if (c == 0xF0) length = 4, low = 0x90;
+  else if (c >= 0xF1 && c <= 0xF3) length = 4;
+  else if (c == 0xF4) length = 4, high = 0x8F;  // nothing past U+10FFFF
+  else return 0;
+  if (size - i < length) return 0;
+  if (text[i + 1] < low || text[i + 1] > high) return 0;
+  for (size_t k = 2; k < length; ++k)
+    if (text[i + k] < 0x80 || text[i + k] > 0xBF) return 0;
+  return length;
+}
+
+// Renames "edited.txt" to the first free name "edited.txt.bak", "...bak2", ...
+// without replacing anything. Answers the name used, or empty.
+std::string keepAside() {
+  for (int n = 1; n <= 99; ++n) {
+    std::string name = std::string(editedFileName) + ".bak" + (n > 1 ? std::to_string(n) : "");
+    if (renameat2(AT_FDCWD, editedFileName, AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return name;
+    if (errno == EEXIST) continue;
+    // Filesystems without the no-replace rename: check first, then rename.
+    if (errno != EINVAL || ::access(name.c_str(), F_OK) == 0) return "";
+    if (std::rename(editedFileName, name.c_str()) == 0) return name;
+    return "";
+  }
+  return "";
+}
+
+// Keeps a file that was not loaded whole, and says so in loadMessage.
+void keepAsideAfter(const std::string& problem) {
+  std::string kept = keepAside();
+  if (kept.empty()) {
+    savingAllowed = false;
+    loadMessage = problem + " It could not be kept aside, so the editor will not save this run: "
+                            "copy your text elsewhere before you quit.";
+  } else {
+    loadMessage = problem + " The whole file is kept as \"" + kept + "\".";
+  }
+}
+
+void save() {
+  savePending = false;
+  if (!savingAllowed) {
+    saveProblem = "saving is off";
+  } else if (!writeFileAtomically(editedFileName, wholeText.data(), wholeText.size(), &saveProblem)) {
+    std::fprintf(stderr, "grappler: edited.txt not saved: %s\n", saveProblem.c_str());
+  } else {
+    saveProblem.clear();
+  }
+}
+
+void showCaption() {
+  caption = compilerCaption;
+  if (!saveProblem.empty()) caption += "  [edited.txt not saved: " + saveProblem + "]";
+  if (windowOpen) platformSetEditorCaption(caption.c_str());
+}
+
+}  // namespace
+
+bool makeShowableText(char* text, size_t size) {
+  auto* bytes = reinterpret_cast<unsigned char*>(text);
+  bool valid = true;
+  for (size_t i = 0; i < size;) {
+    size_t length = utf8SequenceLength(bytes, i, size);
+    if (length > 0) {
+      i += length;
+    } else {
+      bytes[i++] = '?';
+      valid = false;
+    }
+  }
+  return valid;
+}
+
+EditedFileLoad loadEditedFile() {
+  editorBuffer[0] = '\0';
+  wholeText.clear();
+  textChanged = savePending = false;
+  savingAllowed = true;
+  loadMessage.clear();
+  saveProblem.clear();
+
+  FILE* f = std::fopen(editedFileName, "rb");
+  if (!f && errno == ENOENT) return EditedFileLoad::Missing;
+  int readError = f ? 0 : errno;
+  size_t size = 0;
+  bool tooLarge = false;
+  if (f) {
+    size = std::fread(editorBuffer, 1, editorBufferSize - 1, f);
+    if (std::ferror(f)) readError = errno != 0 ? errno : EIO;
+    tooLarge = readError == 0 && std::fgetc(f) != EOF;
+    if (readError == 0 && std::ferror(f)) readError = errno != 0 ? errno : EIO;
+    std::fclose(f);
+  }
+  if (readError != 0) {
+    std::string reason = std::strerror(readError);
+    editorBuffer[0] = '\0';
+    keepAsideAfter("\"edited.txt\" cannot be read (" + reason + "): the editor starts empty.");
+    return EditedFileLoad::Unreadable;
+  }
+  editorBuffer[size] = '\0';
+  bool showable = makeShowableText(editorBuffer, size);
+  wholeText.assign(editorBuffer, size);
+  if (tooLarge) {
+    keepAsideAfter("\"edited.txt\" is longer than 524287 bytes: the editor holds its start only.");
+  } else if (!showable) {
+    keepAsideAfter("\"edited.txt\" holds zero bytes or bytes that are not UTF-8 text: "
+                   "the editor shows them as '?'.");
+  } else {
+    return EditedFileLoad::Loaded;
+  }
+  // The text as loaded becomes "edited.txt" at the first build.
+  savePending = true;
+  return tooLarge ? EditedFileLoad::TooLarge : EditedFileLoad::NotText;
+}
+
+const char* editorLoadMessage() { return loadMessage.c_str(); }
+
+void createEditorWindow() {
+  loadEditedFile();
+  compilerCaption = "Tumblefolk Editor";
+  windowOpen = platformCreateEditorWindow("Tumblefolk Editor", editorBuffer, 200, 700, 800, 300);
+  if (!loadMessage.empty()) platformShowEditorWarning(loadMessage.c_str());
+}
+
+const char* editorText() {
+  if (textChanged && windowOpen) {
+    textChanged = false;
+    platformEditorText(wholeText);
+    size_t size = wholeText.size() < editorBufferSize - 1 ? wholeText.size() : editorBufferSize - 1;
+    std::memcpy(editorBuffer, wholeText.data(), size);
+    editorBuffer[size] = '\0';
+    savePending = true;
+  }
+  if (savePending) save();
+  return editorBuffer;
+}
+
+void setEditorCaption(const char* text) {
+  compilerCaption = text ? text : "";
+  showCaption();
+}
+
+const char* editorCaption() { return caption.c_str(); }
+
+void onEditorTextChanged() {
+  textChanged = true;
+  // Stored before the build starts, whatever the build does with the text.
+  editorText();
+  compileAndApply(nullptr);
+}
+
+void onEditorCloseRequested() { quitRequested = 1; }

@@ -1,0 +1,52 @@
+#pragma once
+// The level editor window of the arena-editing configuration: the arena text
+// beside the game, rebuilt into the world on every change, kept in
+// "edited.txt" so that the work survives the run.
+#include <cstddef>
+
+// The editor buffer: at most 524287 bytes of text and a terminating zero.
+constexpr size_t editorBufferSize = 524288;
+
+// How "edited.txt" was found when the editor opened.
+enum class EditedFileLoad {
+  Loaded,      // read whole; saving replaces it
+  Missing,     // no file: the editor starts empty
+  TooLarge,    // longer than the buffer: the start was loaded, the whole file kept aside
+  NotText,     // zero bytes or invalid UTF-8 that the window cannot show: kept aside, loaded as shown
+  Unreadable,  // exists but cannot be read: kept aside, the editor starts empty
+};
+
+// Fills the editor buffer from "edited.txt" (in the current directory). A
+// file that cannot be shown exactly as it is (too large, unreadable, not
+// UTF-8 text) is renamed to a free name "edited.txt.bak", "edited.txt.bak2",
+// ... before anything can overwrite it; if that rename fails, saving stays off
+// for the run. Answers how it went; editorLoadMessage says it to the user.
+EditedFileLoad loadEditedFile();
+// What the user must be told about the last load; empty when all went well.
+const char* editorLoadMessage();
+
+// Replaces each byte that does not start a valid UTF-8 sequence, and each
+// zero byte, with '?', in place: the window can then show the text.
+// Answers whether the text was valid already.
+bool makeShowableText(char* text, size_t size);
+
+// Once at start-up in the editor configuration: loads "edited.txt" and opens
+// the window "Tumblefolk Editor" beside the game; load problems are shown.
+void createEditorWindow();
+
+// The editor's text as the arena compiler reads it: refreshed from the window
+// after a change (cut to 524287 bytes) and then stored in "edited.txt"
+// through a temporary file and a rename (the whole text, so nothing typed is
+// lost). A failed save is noted in the caption; the text is returned anyway.
+const char* editorText();
+
+// The window's caption: the compiler's outcome ("Tumblefolk level editor" or
+// the error message), followed by a note when "edited.txt" could not be saved.
+void setEditorCaption(const char* text);
+// The caption as last set (what the window shows).
+const char* editorCaption();
+
+// From the window: the text changed (one edit by the user) -> rebuild the world.
+void onEditorTextChanged();
+// From the window: its close box -> the game ends after this pass of the loop.
+void onEditorCloseRequested();

@@ -1,0 +1,10 @@
+#pragma once
+// Finding overlapping boxes and turning each overlap into contact data.
+#include "physics/box.h"
+
+// Tests every pair with at least one awake movable box (sphere test first)
+// and records contact points and penalty forces. The tables must be emptied first.
+void findContacts();
+// Narrow phase for one pair (A the higher table index): clips A by B's face
+// planes; returns 0 for jointed partners or no intersection, 1 otherwise.
+int collide(Box& boxA, Box& boxB);

@@ -1,0 +1,49 @@
+#include <cstring>
+#include <string>
+
+#include "app/launcher.h"
+#include "platform/headless/headless_launcher.h"
+#include "platform/launcher.h"
+
+namespace {
+DisplayMode reportedModes[maxDisplayModes];
+int reportedModeCount = 0;
+void (*launcherScript)(const LauncherLists&) = nullptr;
+std::string lastTitle;
+std::string arenaFileChoice;
+bool arenaFileChosen = false;
+}  // namespace
+
+void setHeadlessDisplayModes(const DisplayMode* modes, int count) {
+  reportedModeCount = count < maxDisplayModes ? count : maxDisplayModes;
+  for (int i = 0; i < reportedModeCount; ++i) reportedModes[i] = modes[i];
+}
+
+void setHeadlessLauncherScript(void (*script)(const LauncherLists&)) { launcherScript = script; }
+const char* headlessLauncherTitle() { return lastTitle.c_str(); }
+
+void setHeadlessArenaFileChoice(const char* path) {
+  arenaFileChosen = path != nullptr;
+  arenaFileChoice = path ? path : "";
+}
+
+int enumerateDisplayModes(DisplayMode* modes, int capacity) {
+  int count = 0;
+  for (int i = 0; i < reportedModeCount; ++i) count = keepDisplayMode(modes, count, capacity, reportedModes[i]);
+  return count;
+}
+
+bool desktopResolution(int*, int*) { return false; }
+
+bool platformRunLauncher(const char* title, const LauncherLists& lists) {
+  if (!launcherScript) return false;
+  lastTitle = title;
+  launcherScript(lists);
+  return true;
+}
+
+bool platformChooseArenaFile(char* path, size_t capacity) {
+  if (!arenaFileChosen || arenaFileChoice.size() >= capacity) return false;
+  std::memcpy(path, arenaFileChoice.c_str(), arenaFileChoice.size() + 1);
+  return true;
+}

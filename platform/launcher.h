@@ -1,0 +1,16 @@
+#pragma once
+// The settings launcher's window and its open-file dialog.
+#include <cstddef>
+
+struct LauncherLists;
+
+// Shows the launcher window titled `title` with `lists`, reports its buttons
+// and close box to pressLauncherButton and closeLauncher (app/launcher.h) and
+// runs until launcher.result is no longer 0; the window is gone on return.
+// Returns false when no window can be shown.
+bool platformRunLauncher(const char* title, const LauncherLists& lists);
+
+// The open-file dialog for arena files ("*.tbm" or all files), starting in
+// the current directory. True with the chosen path (zero-terminated, at most
+// `capacity` bytes) when the player picked a file; false when he cancelled.
+bool platformChooseArenaFile(char* path, size_t capacity);

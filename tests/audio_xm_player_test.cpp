@@ -1,0 +1,299 @@
+// The XM player on small modules built in memory: timing, song position,
+// key off, volume column, speed 0, retrigger, note changes, and the loader's
+// limits.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "audio/mixer.h"
+#include "audio/xm_player.h"
+#include "audio/xm_song.h"
+#include "data/music_module.h"
+#include "tests/audio_xm_fixture.h"
+
+namespace {
+
+constexpr uint8_t C4 = 49, E4 = 53, KeyOff = 97;
+
+class XmPlayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetMixer(44100);
+    startOrder = 0;
+  }
+  void TearDown() override { freeSong(song); }
+  Song& load(const XmFixture& f) {
+    bytes = f.build();
+    const char* error = nullptr;
+    song = loadFixture(bytes, &error);
+    EXPECT_NE(song, nullptr) << (error ? error : "");
+    resetSongPlayback(*song);
+    return *song;
+  }
+  void ticks(int n) {
+    for (int i = 0; i < n; ++i) songTick(*song);
+  }
+  std::vector<uint8_t> bytes;
+  Song* song = nullptr;
+};
+
+TEST_F(XmPlayer, At160BpmATickIs689FramesAndSpeed8HoldsARowFor8Ticks) {
+  XmFixture f;
+  f.speed = 8;
+  f.bpm = 160;
+  Song& s = load(f);
+  EXPECT_EQ(s.samplesPerTick, 689);
+  ticks(8);
+  EXPECT_EQ(s.row, 0);
+  ticks(1);
+  EXPECT_EQ(s.row, 1);
+  EXPECT_EQ(s.tick, 1);
+}
+
+TEST_F(XmPlayer, AfterTheLastRowOfTheLastOrderContinuesAtTheRestartPosition) {
+  XmFixture f(2, 2);
+  f.speed = 1;
+  f.orders = {0, 1, 0};
+  f.restart = 1;
+  Song& s = load(f);
+  const int expected[][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {1, 0}, {1, 1}, {2, 0}};
+  for (const auto& position : expected) {
+    ticks(1);
+    EXPECT_EQ(s.order, position[0]);
+    EXPECT_EQ(s.row, position[1]);
+  }
+}
+
+TEST_F(XmPlayer, KeyOffWithoutEnvelopeSilencesAtOnce) {
+  XmFixture f;
+  f.cell(0, 0, 0) = {C4, 1, 0, 0, 0};
+  f.cell(0, 1, 0) = {KeyOff, 0, 0, 0, 0};
+  Song& s = load(f);
+  ticks(f.speed);
+  EXPECT_EQ(s.channels[0].voice->volume, 127);
+  ticks(1);
+  EXPECT_EQ(s.channels[0].volumeEnvelope.value, 0);
+  EXPECT_EQ(s.channels[0].voice->volume, 0);
+}
+
+TEST_F(XmPlayer, KeyOffWithEnvelopeLeavesTheSustainAndFadesOut) {
+  XmFixture f;
+  f.instruments[0].envelope = {{0, 64}, {4, 32}, {8, 16}, {12, 0}};
+  f.instruments[0].sustainPoint = 1;
+  f.instruments[0].fadeOut = 1024;
+  f.cell(0, 0, 0) = {C4, 1, 0, 0, 0};
+  f.cell(0, 4, 0) = {KeyOff, 0, 0, 0, 0};
+  Song& s = load(f);
+  Channel& ch = s.channels[0];
+  ticks(4 * f.speed);
+  EXPECT_EQ(ch.volumeEnvelope.value, 32) << "held at the sustain point";
+  EXPECT_EQ(ch.fadeOutVolume, 65536);
+  ticks(1);
+  EXPECT_TRUE(ch.keyOff);
+  EXPECT_EQ(ch.fadeOutVolume, 65536 - 2048);
+  ticks(3);
+  EXPECT_LT(ch.volumeEnvelope.value, 32) << "the envelope moves on";
+  EXPECT_EQ(ch.fadeOutVolume, 65536 - 4 * 2048);
+  ticks(40);
+  EXPECT_EQ(ch.fadeOutVolume, 0);
+  EXPECT_EQ(ch.voice->volume, 0);
+}
+
+TEST_F(XmPlayer, EnvelopeLoopsBetweenItsPoints) {
+  XmFixture f;
+  f.speed = 32;
+  f.instruments[0].envelope = {{0, 0}, {2, 64}, {4, 0}};
+  f.instruments[0].envelopeLoop = true;
+  f.instruments[0].loopStartPoint = 0;
+  f.instruments[0].loopEndPoint = 2;
+  f.cell(0, 0, 0) = {C4, 1, 0, 0, 0};
+  Song& s = load(f);
+  std::vector<int> values;
+  for (int i = 0; i < 12; ++i) {
+    ticks(1);
+    values.push_back(s.channels[0].volumeEnvelope.value);
+  }
+  EXPECT_EQ(values, (std::vector<int>{0, 32, 64, 32, 0, 32, 64, 32, 0, 32, 64, 32}));
+}
+
+TEST_F(XmPlayer, VolumeColumnSlideDownActsOnTickZeroToo) {
+  XmFixture f;
+  f.instruments[0].volume = 40;
+  f.cell(0, 0, 0) = {C4, 1, 0x62, 0, 0};
+  Song& s = load(f);
+  const int expected[] = {38, 36, 34, 32};
+  for (int volume : expected) {
+    ticks(1);
+    EXPECT_EQ(s.channels[0].volume, volume);
+  }
+}
+
+TEST_F(XmPlayer, SpeedZeroKeepsTheSongOnItsRow) {
+  XmFixture f;
+  f.cell(0, 1, 1) = {0, 0, 0, 0xF, 0x00};
+  Song& s = load(f);
+  ticks(f.speed + 1);
+  EXPECT_EQ(s.row, 1);
+  EXPECT_EQ(s.speed, 0);
+  for (int i = 0; i < 100; ++i) {
+    ticks(1);
+    ASSERT_NE(s.tick, 0);
+    ASSERT_EQ(s.row, 1);
+  }
+}
+
+TEST_F(XmPlayer, SpeedAndBpmEffect) {
+  XmFixture f;
+  f.cell(0, 0, 0) = {0, 0, 0, 0xF, 3};
+  f.cell(0, 0, 1) = {0, 0, 0, 0xF, 160};
+  Song& s = load(f);
+  ticks(1);
+  EXPECT_EQ(s.speed, 3);
+  EXPECT_EQ(s.samplesPerTick, 689);
+}
+
+TEST_F(XmPlayer, MultiRetriggerChangesTheVolumeByItsType) {
+  struct Case {
+    int type;
+    std::vector<int> volumes;  // after each later tick of the row
+  } cases[] = {{8, {40, 40, 40}}, {0, {40, 40, 40}}, {1, {39, 38, 37}}, {7, {20, 10, 5}}, {14, {60, 64, 64}}};
+  for (const Case& c : cases) {
+    XmFixture f;
+    f.instruments[0].volume = 40;
+    f.cell(0, 0, 0) = {C4, 1, 0, 0x1B, static_cast<uint8_t>(c.type << 4 | 1)};
+    Song& s = load(f);
+    ticks(1);
+    for (int volume : c.volumes) {
+      Voice* before = s.channels[0].voice;
+      ticks(1);
+      EXPECT_EQ(s.channels[0].volume, volume) << "type " << c.type;
+      EXPECT_NE(s.channels[0].voice, before) << "retriggered on its twin, type " << c.type;
+      EXPECT_EQ(s.channels[0].voice->position, 0u);
+    }
+    freeSong(song);
+    song = nullptr;
+  }
+}
+
+TEST_F(XmPlayer, ANewNoteStartsOnTheTwinVoiceWhileTheOldOneRampsOut) {
+  XmFixture f;
+  f.cell(0, 0, 0) = {C4, 1, 0, 0, 0};
+  f.cell(0, 1, 0) = {E4, 1, 0, 0, 0};
+  Song& s = load(f);
+  ticks(f.speed);
+  EXPECT_EQ(s.channels[0].voice, &mixer.voices[0]);
+  EXPECT_EQ(mixer.voices[0].stepInteger, 0u);
+  uint32_t c4Step = mixer.voices[0].stepFraction;
+  ticks(1);
+  EXPECT_EQ(s.channels[0].voice, &mixer.voices[32]);
+  EXPECT_EQ(mixer.voices[32].index, 32);
+  EXPECT_EQ(mixer.voices[32].volume, 127);
+  EXPECT_EQ(mixer.voices[32].rampLeft, 0) << "the new note fades in";
+  EXPECT_NEAR(static_cast<double>(mixer.voices[32].stepFraction) / c4Step, 1.2599, 0.001) << "a major third up";
+  EXPECT_EQ(mixer.voices[0].volume, 0);
+  EXPECT_NE(mixer.voices[0].sample, nullptr) << "the old note is still ramping out";
+}
+
+TEST_F(XmPlayer, LinearPeriodsAndFrequencies) {
+  XmFixture f;
+  Song& s = load(f);
+  EXPECT_EQ(notePeriod(48, 0), 4608);
+  EXPECT_EQ(notePeriod(49, -3), 4545);
+  EXPECT_EQ(periodFrequency(s, 4608, 0), 8363u);
+  EXPECT_EQ(periodFrequency(s, 4608 - 768, 0), 16726u);
+  EXPECT_EQ(periodFrequency(s, 4608, 768), 16726u);
+  EXPECT_EQ(periodFrequency(s, 100, -100), 0u) << "no frequency for a zero period";
+}
+
+// --- the loader ---
+
+TEST_F(XmPlayer, LoaderRefusesWhatItCannotPlay) {
+  struct Case {
+    const char* what;
+    void (*change)(XmFixture&, std::vector<uint8_t>&);
+  } cases[] = {
+      {"signature", [](XmFixture&, std::vector<uint8_t>& b) { b[9] = 'X'; }},
+      {"33 channels", [](XmFixture&, std::vector<uint8_t>& b) { b[68] = 33; }},
+      {"17 samples", [](XmFixture&, std::vector<uint8_t>& b) {
+         // The instrument's sample count follows the pattern.
+         size_t at = 60 + 276 + 9 + 16 * 2 * 6 + 27;
+         b[at] = 17;
+       }},
+      {"empty", [](XmFixture&, std::vector<uint8_t>& b) { b.clear(); }},
+  };
+  for (const Case& c : cases) {
+    XmFixture f;
+    std::vector<uint8_t> b = f.build();
+    c.change(f, b);
+    EXPECT_EQ(loadFixture(b), nullptr) << c.what;
+  }
+}
+
+TEST_F(XmPlayer, LoaderLimitsEnvelopesAndLoopsToWhatExists) {
+  XmFixture f;
+  f.instruments[0].envelope = {{0, 64}, {4, 0}};
+  f.instruments[0].pointCountOverride = 40;
+  f.instruments[0].envelopeLoop = true;
+  f.instruments[0].loopStartPoint = 200;
+  f.instruments[0].loopEndPoint = 250;
+  std::vector<uint8_t> b = f.build();
+  // Loop start beyond the sample's end, loop length past it.
+  size_t sampleHeader = 60 + 276 + 9 + 16 * 2 * 6 + 263;
+  b[sampleHeader + 4] = 0xFF;
+  b[sampleHeader + 5] = 0xFF;
+  song = loadFixture(b);
+  ASSERT_NE(song, nullptr);
+  const Envelope& e = song->instruments[0].volumeEnvelope;
+  EXPECT_EQ(e.pointCount, 12);
+  EXPECT_LT(e.loopStartPoint, 12);
+  EXPECT_LT(e.loopEndPoint, 12);
+  const Sample& s = *song->instruments[0].samples[0];
+  EXPECT_LE(s.loopStart + s.loopLength, s.length);
+  EXPECT_EQ(s.loopMode, LoopNone);
+  resetSongPlayback(*song);
+  ticks(500);  // plays without reading outside anything (checked under the sanitizers)
+}
+
+TEST_F(XmPlayer, LoaderSurvivesEveryCutOfOurModule) {
+  std::vector<uint8_t> module(musicModule, musicModule + musicModuleSize);
+  int loaded = 0;
+  for (size_t cut = 0; cut < module.size(); cut += 211) {
+    std::vector<uint8_t> part(module.begin(), module.begin() + static_cast<long>(cut));
+    Song* s = loadFixture(part);
+    if (s == nullptr) continue;
+    ++loaded;
+    resetSongPlayback(*s);
+    for (int i = 0; i < 64; ++i) songTick(*s);
+    freeSong(s);
+  }
+  // Only cuts inside the last instrument's sample data still load.
+  EXPECT_LT(loaded, 60);
+}
+
+TEST(OurModule, HasTheShapeTheGameExpectsAndOnlyEffectsThePlayerKnows) {
+  installModuleReader(memoryModuleReader(musicModule, musicModuleSize));
+  resetMixer(44100);
+  Song* s = loadSong("f.xm");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->channelCount, 16);
+  EXPECT_EQ(s->songLength, 10);
+  EXPECT_EQ(s->restartPosition, 0);
+  EXPECT_EQ(s->patternCount, 9);
+  EXPECT_EQ(s->instrumentCount, 15);
+  EXPECT_EQ(s->flags & 1, 1);
+  EXPECT_EQ(s->defaultSpeed, 8);
+  EXPECT_EQ(s->defaultBpm, 160);
+  const std::set<int> known = {0x0, 0x1, 0x2, 0x3, 0x4, 0xF, 0x14, 0x1B};
+  for (int p = 0; p < s->patternCount; ++p) {
+    const Pattern& pattern = s->patterns[p];
+    ASSERT_NE(pattern.cells, nullptr) << p;
+    for (int i = 0; i < pattern.rows * s->channelCount; ++i) {
+      const uint8_t* c = pattern.cells + i * 5;
+      EXPECT_TRUE(known.count(c[3])) << "pattern " << p << " effect " << int(c[3]);
+      EXPECT_LE(c[1], 15);
+    }
+  }
+  freeSong(s);
+}
+
+}  // namespace

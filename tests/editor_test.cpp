@@ -1,0 +1,178 @@
+// The level editor window: loading "edited.txt" without ever losing it, the
+// rebuild on every change, the text kept in "edited.txt", caption and close.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/app_state.h"
+#include "game/editor_window.h"
+#include "platform/headless/headless_editor.h"
+
+namespace {
+
+std::string readWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// Each test in a fresh current directory, where "edited.txt" lives.
+class Editor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/grappler-editor-XXXXXX";
+    folder = mkdtemp(pattern);
+    char here[4096];
+    previous = getcwd(here, sizeof here);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    resetAppState();
+    setHeadlessEditorAvailable(true);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(previous.c_str()), 0);
+    std::system(("rm -rf " + folder).c_str());
+  }
+  std::string folder, previous;
+};
+
+TEST(EditorText, InvalidUtf8AndZeroBytesBecomeQuestionMarks) {
+  struct Case {
+    std::string in, out;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"addbox(1);\r\n", "addbox(1);\r\n", true},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", true},
+      {std::string("a\0b", 3), "a?b", false},
+      {"\xC0\x80", "??", false},          // overlong zero
+      {"\xED\xA0\x80x", "???x", false},   // surrogate
+      {"\xF4\x90\x80\x80", "????", false},  // past U+10FFFF
+      {"ok\xE2\x82", "ok??", false},      // cut in the middle of a character
+      {"\xFF\xFE", "??", false},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.in;
+    EXPECT_EQ(makeShowableText(&text[0], text.size()), c.valid) << c.in;
+    EXPECT_EQ(text, c.out);
+  }
+}
+
+TEST_F(Editor, LoadsEditedTxtOrStartsEmpty) {
+  EXPECT_EQ(loadEditedFile(), EditedFileLoad::Missing);
+  EXPECT_STREQ(editorText(), "");
+  EXPECT_FALSE(exists("edited.txt")) << "nothing typed, nothing written";
+
+  writeFile("edited.txt", "addbox(vec(1,1,1),vec(0,5,0),0,0);\r\n");
+  EXPECT_EQ(loadEditedFile(), EditedFileLoad::Loaded);
+  EXPECT_STREQ(editorText(), "addbox(vec(1,1,1),vec(0,5,0),0,0);\r\n");
+  EXPECT_STREQ(editorLoadMessage(), "");
+}
+
+TEST_F(Editor, TooLargeFileIsCutButKeptWhole) {
+  std::string large(editorBufferSize + 10, 'x');
+  large[editorBufferSize - 1] = 'y';  // the first byte past the cut
+  writeFile("edited.txt", large);
+  writeFile("edited.txt.bak", "an older backup");
+  EXPECT_EQ(loadEditedFile(), EditedFileLoad::TooLarge);
+  EXPECT_EQ(std::string(editorText()), std::string(editorBufferSize - 1, 'x'));
+  EXPECT_EQ(readWholeFile("edited.txt.bak2"), large) << "kept aside under a free name";
+  EXPECT_EQ(readWholeFile("edited.txt.bak"), "an older backup");
+  EXPECT_EQ(readWholeFile("edited.txt"), std::string(editorBufferSize - 1, 'x'));
+  EXPECT_NE(std::string(editorLoadMessage()).find("edited.txt.bak2"), std::string::npos);
+}
+
+TEST_F(Editor, TextTheWindowCannotShowIsKeptAside) {
+  writeFile("edited.txt", std::string("box\0\xFF", 5));
+  EXPECT_EQ(loadEditedFile(), EditedFileLoad::NotText);
+  EXPECT_STREQ(editorText(), "box??");
+  EXPECT_EQ(readWholeFile("edited.txt.bak"), std::string("box\0\xFF", 5));
+}
+
+TEST_F(Editor, UnreadableFileIsKeptAsideAndTheEditorStartsEmpty) {
+  ASSERT_EQ(mkdir("edited.txt", 0755), 0);  // opens, but cannot be read
+  writeFile("edited.txt/inside", "work");
+  EXPECT_EQ(loadEditedFile(), EditedFileLoad::Unreadable);
+  EXPECT_STREQ(editorText(), "");
+  EXPECT_EQ(readWholeFile("edited.txt.bak/inside"), "work");
+}
+
+TEST_F(Editor, EveryChangeRebuildsAndIsStoredInEditedTxt) {
+  writeFile("edited.txt", "first");
+  createEditorWindow();
+  EXPECT_STREQ(headlessEditorWindowText(), "first");
+  EXPECT_STREQ(headlessEditorWindowCaption(), "Tumblefolk Editor");
+  EXPECT_STREQ(headlessEditorWarnings(), "");
+
+  headlessEditorType("addbox(vec(1,1,1),vec(0,5,0),0,0);");
+  EXPECT_STREQ(editorText(), "addbox(vec(1,1,1),vec(0,5,0),0,0);");
+  EXPECT_EQ(readWholeFile("edited.txt"), "addbox(vec(1,1,1),vec(0,5,0),0,0);");
+  EXPECT_FALSE(exists("edited.txt.tmp"));
+
+  headlessEditorType("");
+  EXPECT_STREQ(editorText(), "");
+  EXPECT_EQ(readWholeFile("edited.txt"), "");
+}
+
+TEST_F(Editor, TextPastTheBufferIsCompiledCutButSavedWhole) {
+  createEditorWindow();
+  std::string typed(editorBufferSize + 100, 'z');
+  headlessEditorType(typed.c_str());
+  EXPECT_EQ(std::string(editorText()).size(), editorBufferSize - 1);
+  EXPECT_EQ(readWholeFile("edited.txt"), typed);
+}
+
+TEST_F(Editor, CaptionShowsTheOutcomeAndAFailedSave) {
+  createEditorWindow();
+  setEditorCaption("Value or ( expected");
+  EXPECT_STREQ(headlessEditorWindowCaption(), "Value or ( expected");
+
+  // "edited.txt" cannot be replaced: the build goes on and the caption says so.
+  ASSERT_EQ(mkdir("edited.txt", 0755), 0);
+  writeFile("edited.txt/inside", "");
+  headlessEditorType("addbox(");
+  EXPECT_STREQ(editorText(), "addbox(");
+  setEditorCaption("Tumblefolk level editor");
+  std::string caption = headlessEditorWindowCaption();
+  EXPECT_EQ(caption.rfind("Tumblefolk level editor  [edited.txt not saved: ", 0), 0u) << caption;
+
+  // Once saving works again the note goes.
+  std::system("rm -rf edited.txt");
+  headlessEditorType("addbox()");
+  editorText();
+  setEditorCaption("Tumblefolk level editor");
+  EXPECT_STREQ(headlessEditorWindowCaption(), "Tumblefolk level editor");
+  EXPECT_EQ(readWholeFile("edited.txt"), "addbox()");
+}
+
+TEST_F(Editor, LoadProblemsAreShownWhenTheWindowOpens) {
+  writeFile("edited.txt", "\xFF");
+  createEditorWindow();
+  EXPECT_NE(std::string(headlessEditorWarnings()).find("kept as \"edited.txt.bak\""), std::string::npos)
+      << headlessEditorWarnings();
+}
+
+TEST_F(Editor, WithoutAWindowTheLoadedTextStaysAndNothingIsWritten) {
+  writeFile("edited.txt", "kept");
+  setHeadlessEditorAvailable(false);
+  createEditorWindow();
+  EXPECT_STREQ(editorText(), "kept");
+  EXPECT_EQ(readWholeFile("edited.txt"), "kept");
+}
+
+TEST_F(Editor, ClosingTheWindowEndsTheGame) {
+  createEditorWindow();
+  onEditorCloseRequested();
+  EXPECT_EQ(quitRequested, 1);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// The editor window of `grappler-editor` on a real display, driven as a
+// person would: it opens beside the game with "edited.txt", every edit is
+// stored, and its close box ends the game.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/launcher_gui_driver.h"
+
+namespace {
+
+std::string readWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class EditorWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why = gui::unavailableBecause("grappler-editor");
+    if (!why.empty()) GTEST_SKIP() << why;
+    char pattern[] = "/tmp/grappler-gui-XXXXXX";
+    folder = mkdtemp(pattern);
+  }
+  void TearDown() override {
+    if (!folder.empty()) std::system(("rm -rf " + folder).c_str());
+  }
+  // Waits up to two seconds for "edited.txt" to hold `text`.
+  std::string editedTextOnceItIs(const std::string& text) {
+    std::string stored;
+    for (int i = 0; i < 20 && (stored = readWholeFile(folder + "/edited.txt")) != text; ++i) gui::pause(100);
+    return stored;
+  }
+  std::string folder;
+  gui::DisplayLock lock;
+};
+
+TEST_F(EditorWindow, EditsAreStoredAndTheCloseBoxEndsTheGame) {
+  std::ofstream(folder + "/edited.txt") << "addbox(vec(1,1,1),vec(0,5,0),0,0);\n";
+  gui::Game game("grappler-editor", folder);
+  std::string editor = game.window("^Tumblefolk (Editor|level editor)$");
+  ASSERT_FALSE(editor.empty()) << "no editor window";
+  EXPECT_EQ(gui::output("xdotool getwindowgeometry " + editor + " | tail -n 2 | tr -s ' '"),
+            " Position: 200,700 (screen: 0)\n Geometry: 800x300");
+
+  gui::key(editor, "ctrl+End");
+  gui::type(editor, "addbox(vec(2,1,1),vec(3,5,0),0,0);");
+  EXPECT_EQ(editedTextOnceItIs("addbox(vec(1,1,1),vec(0,5,0),0,0);\naddbox(vec(2,1,1),vec(3,5,0),0,0);"),
+            "addbox(vec(1,1,1),vec(0,5,0),0,0);\naddbox(vec(2,1,1),vec(3,5,0),0,0);");
+  gui::key(editor, "BackSpace BackSpace");
+  EXPECT_EQ(editedTextOnceItIs("addbox(vec(1,1,1),vec(0,5,0),0,0);\naddbox(vec(2,1,1),vec(3,5,0),0,0"),
+            "addbox(vec(1,1,1),vec(0,5,0),0,0);\naddbox(vec(2,1,1),vec(3,5,0),0,0");
+
+  ASSERT_TRUE(gui::pressCloseBox(editor));
+  EXPECT_EQ(game.exitStatus(), 0);
+}
+
+}  // namespace

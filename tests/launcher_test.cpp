@@ -1,0 +1,222 @@
+// The settings launcher as data: its lists and first selections, the taking
+// of the choices, what each button stores, and loading an arena file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/configuration.h"
+#include "app/launcher.h"
+#include "game/game_flow.h"
+#include "game/world.h"
+#include "platform/headless/headless_launcher.h"
+
+namespace {
+
+const DisplayMode desktopModes[] = {
+    {1280, 1024, 32, 75}, {1280, 1024, 32, 60}, {1024, 768, 32, 60}, {800, 600, 32, 60}, {640, 480, 32, 0},
+};
+
+std::vector<std::string> displayTexts(const LauncherLists& lists) {
+  return std::vector<std::string>(lists.displayEntries, lists.displayEntries + lists.displayEntryCount);
+}
+
+bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+TEST(LauncherLists, DisplayListIsWindowedThenEachMode) {
+  static LauncherLists lists;
+  buildLauncherLists(desktopModes, 3, Configuration{}, lists);
+  EXPECT_EQ(displayTexts(lists),
+            (std::vector<std::string>{"WINDOWED MODE ***", "1280x1024 32bpp", "1280x1024 32bpp", "1024x768 32bpp"}));
+  DisplayMode withAlpha{1600, 1200, 0, 60};
+  buildLauncherLists(&withAlpha, 1, Configuration{}, lists);
+  EXPECT_EQ(displayTexts(lists), (std::vector<std::string>{"WINDOWED MODE ***", "1600x1200 0bpp"}));
+  buildLauncherLists(nullptr, 0, Configuration{}, lists);
+  EXPECT_EQ(displayTexts(lists), std::vector<std::string>{"WINDOWED MODE ***"});
+  EXPECT_EQ(lists.displaySelection, 0);
+}
+
+TEST(LauncherLists, FirstSelectionsFollowTheConfiguration) {
+  struct Case {
+    Configuration config;
+    int display, shadow, sound;
+  };
+  const DisplayMode twice[] = {{800, 600, 32, 60}, {640, 480, 32, 0}, {800, 600, 32, 60}};
+  const Case cases[] = {
+      {Configuration{}, 5, 2, 1},                  // the defaults: 640x480, 32 bits, refresh 0
+      {{1280, 1024, 32, 60, 0, 0}, 2, 0, 0},       // all four fields must match
+      {{1280, 1024, 32, 85, 3, 1}, 0, 3, 1},       // no mode at 85 Hz: windowed
+      {{1280, 1024, 0, 75, 1, 1}, 0, 1, 1},        // bits differ: windowed
+      {{0, 0, 0, 0, 2, 7}, 0, 2, 1},               // windowed; a damaged soundOn plays sound, so it shows on
+  };
+  static LauncherLists lists;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config.width);
+    buildLauncherLists(desktopModes, 5, c.config, lists);
+    EXPECT_EQ(lists.displaySelection, c.display);
+    EXPECT_EQ(lists.shadowSelection, c.shadow);
+    EXPECT_EQ(lists.soundSelection, c.sound);
+  }
+  buildLauncherLists(twice, 3, Configuration{800, 600, 32, 60, 2, 1}, lists);
+  EXPECT_EQ(lists.displaySelection, 3) << "the last equal mode is selected";
+}
+
+TEST(LauncherLists, ModesDifferingOnlyInRefreshAreListedOnce) {
+  const DisplayMode reported[] = {{640, 480, 32, 60}, {640, 480, 32, 75}, {800, 600, 32, 60}, {640, 480, 32, 60}};
+  setHeadlessDisplayModes(reported, 4);
+  DisplayMode modes[maxDisplayModes];
+  ASSERT_EQ(enumerateDisplayModes(modes, maxDisplayModes), 3);
+  EXPECT_EQ(modes[0].refresh, 60);
+  EXPECT_EQ(modes[1].width, 800);
+  EXPECT_EQ(modes[2].width, 640) << "only consecutive repeats are dropped";
+  EXPECT_EQ(enumerateDisplayModes(modes, 1), 1);
+  setHeadlessDisplayModes(nullptr, 0);
+}
+
+// The launcher run end to end on the headless window, with a fresh
+// configuration folder and arena state per test.
+class LauncherRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/grappler-launcher-XXXXXX";
+    folder = mkdtemp(pattern);
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    stored = folder + "/Fernwick/Tumblefolk/configf";
+    resetAppState();
+    world.arenaIndex = 0;
+    setLoadedArenaText(nullptr);
+    setHeadlessDisplayModes(desktopModes, 5);
+    setHeadlessArenaFileChoice(nullptr);
+    readConfiguration();
+  }
+  void TearDown() override {
+    setHeadlessLauncherScript(nullptr);
+    setHeadlessDisplayModes(nullptr, 0);
+    setHeadlessArenaFileChoice(nullptr);
+    setLoadedArenaText(nullptr);
+    world.arenaIndex = 0;
+    std::system(("rm -rf " + folder).c_str());
+  }
+  std::string folder, stored;
+};
+
+TEST_F(LauncherRun, WithoutAWindowTheGameGoesOnWithTheStoredChoice) {
+  EXPECT_EQ(runLauncher("Tumblefolk"), LauncherNoWindow);
+  EXPECT_FALSE(exists(stored));
+  EXPECT_EQ(modeWidth, 640);
+}
+
+TEST_F(LauncherRun, PlayGameTakesStoresAndAppliesTheChoices) {
+  setHeadlessLauncherScript([](const LauncherLists& lists) {
+    // 1280x1024 is listed once: 640x480 is entry 4.
+    EXPECT_EQ(lists.displaySelection, 4);
+    pressLauncherButton(LauncherButton::PlayGame, LauncherSelection{2, 0, 0});
+  });
+  EXPECT_EQ(runLauncher("Tumblefolk"), LauncherPlay);
+  EXPECT_STREQ(headlessLauncherTitle(), "Tumblefolk");
+  EXPECT_EQ(modeWidth, 1024);
+  EXPECT_EQ(modeHeight, 768);
+  EXPECT_EQ(windowed, 0);
+  EXPECT_EQ(lightCount, 1);
+  EXPECT_EQ(shadowsOn, 0);
+  EXPECT_EQ(soundOn, 0);
+
+  // The next start reads the choice back and selects it.
+  resetAppState();
+  configuration = Configuration{};
+  readConfiguration();
+  EXPECT_EQ(configuration.refresh, 60);
+  setHeadlessLauncherScript([](const LauncherLists& lists) {
+    EXPECT_EQ(lists.displaySelection, 2);
+    EXPECT_EQ(lists.shadowSelection, 0);
+    EXPECT_EQ(lists.soundSelection, 0);
+    pressLauncherButton(LauncherButton::PlayGame, LauncherSelection{0, 3, 1});
+  });
+  EXPECT_EQ(runLauncher("Tumblefolk"), LauncherPlay);
+  EXPECT_EQ(windowed, 1);
+
+  resetAppState();
+  readConfiguration();
+  EXPECT_EQ(windowed, 1) << "windowed play is stored as width and height 0";
+  EXPECT_EQ(configuration.width, 0);
+  EXPECT_EQ(lightCount, 12);
+}
+
+TEST_F(LauncherRun, QuitAndTheCloseBoxStoreNothing) {
+  setHeadlessLauncherScript([](const LauncherLists&) {
+    pressLauncherButton(LauncherButton::Quit, LauncherSelection{1, 1, 0});
+  });
+  EXPECT_EQ(runLauncher("Tumblefolk"), LauncherQuit);
+  setHeadlessLauncherScript([](const LauncherLists&) { closeLauncher(); });
+  EXPECT_EQ(runLauncher("Tumblefolk"), LauncherQuit);
+  EXPECT_FALSE(exists(stored));
+}
+
+TEST_F(LauncherRun, PlayModStartsOnlyWithAnArenaFile) {
+  // Cancelled with no arena file loaded: the launcher stays open.
+  static int resultAfterCancel;
+  setHeadlessLauncherScript([](const LauncherLists&) {
+    pressLauncherButton(LauncherButton::PlayMod, LauncherSelection{0, 2, 1});
+    resultAfterCancel = launcher.result;
+    pressLauncherButton(LauncherButton::Quit, LauncherSelection{0, 2, 1});
+  });
+  EXPECT_EQ(runLauncher("Tumblefolk"), LauncherQuit);
+  EXPECT_EQ(resultAfterCancel, 0);
+  EXPECT_FALSE(exists(stored));
+
+  // A file chosen: loaded, stored, played.
+  std::string mod = folder + "/ring.tbm";
+  writeFile(mod, "addbox(vec(1,1,1),vec(0,5,0),0,0);");
+  setHeadlessArenaFileChoice(mod.c_str());
+  setHeadlessLauncherScript([](const LauncherLists&) {
+    pressLauncherButton(LauncherButton::PlayMod, LauncherSelection{0, 2, 1});
+  });
+  EXPECT_EQ(runLauncher("Tumblefolk"), LauncherPlay);
+  EXPECT_EQ(world.arenaIndex, -1);
+  EXPECT_STREQ(arenaText(3), "addbox(vec(1,1,1),vec(0,5,0),0,0);");
+  EXPECT_TRUE(exists(stored));
+
+  // Cancelled after an arena file was loaded earlier in the run: plays it.
+  setHeadlessArenaFileChoice(nullptr);
+  EXPECT_EQ(runLauncher("Tumblefolk"), LauncherPlay);
+}
+
+TEST(ArenaFile, LoadedUpTo65535BytesOrNotAtAll) {
+  char pattern[] = "/tmp/grappler-arena-XXXXXX";
+  std::string folder = mkdtemp(pattern);
+  world.arenaIndex = 2;
+  setLoadedArenaText(nullptr);
+
+  EXPECT_FALSE(loadArenaFile((folder + "/missing.tbm").c_str()));
+  EXPECT_EQ(world.arenaIndex, 2) << "a missing file changes nothing";
+
+  std::string exact(65535, 'a');
+  writeFile(folder + "/exact.tbm", exact);
+  ASSERT_TRUE(loadArenaFile((folder + "/exact.tbm").c_str()));
+  EXPECT_EQ(std::string(arenaText(0)), exact);
+  EXPECT_EQ(world.arenaIndex, -1);
+
+  writeFile(folder + "/long.tbm", std::string(70000, 'b'));
+  ASSERT_TRUE(loadArenaFile((folder + "/long.tbm").c_str()));
+  EXPECT_EQ(std::string(modBuffer), std::string(65535, 'b')) << "cut at 65535 bytes";
+
+  writeFile(folder + "/short.tbm", "x");
+  ASSERT_TRUE(loadArenaFile((folder + "/short.tbm").c_str()));
+  EXPECT_STREQ(modBuffer, "x") << "terminated after its own bytes, not the earlier file's";
+
+  // A folder opens but cannot be read: the arena loaded before stays whole.
+  EXPECT_FALSE(loadArenaFile(folder.c_str()));
+  EXPECT_STREQ(arenaText(0), "x");
+
+  setLoadedArenaText(nullptr);
+  world.arenaIndex = 0;
+  std::system(("rm -rf " + folder).c_str());
+}
+
+}  // namespace

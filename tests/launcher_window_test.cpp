@@ -1,0 +1,120 @@
+// The launcher of `grappler` on a real display, driven as a person would:
+// the choices start the game and are stored; "QUIT" and the close box end
+// the program and store nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/launcher_gui_driver.h"
+
+namespace {
+
+// Client pixels of the launcher's controls.
+struct Point {
+  int x, y;
+};
+const Point windowedEntry{490, 22};  // first entry of the display list
+const Point firstModeEntry{490, 45};
+const Point noShadowEntry{100, 42};
+const Point twelveLightsEntry{100, 111};
+const Point soundOffEntry{100, 202};
+const Point playGameButton{390, 420};
+const Point quitButton{540, 420};
+
+std::vector<int32_t> storedRecord(const std::string& folder) {
+  std::ifstream in(folder + "/config/Fernwick/Tumblefolk/configf", std::ios::binary);
+  std::vector<int32_t> fields;
+  int32_t field;
+  while (in.read(reinterpret_cast<char*>(&field), 4)) fields.push_back(field);
+  return fields;
+}
+
+class LauncherWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why = gui::unavailableBecause("grappler");
+    if (!why.empty()) GTEST_SKIP() << why;
+    char pattern[] = "/tmp/grappler-gui-XXXXXX";
+    folder = mkdtemp(pattern);
+  }
+  void TearDown() override {
+    if (!folder.empty()) std::system(("rm -rf " + folder).c_str());
+  }
+  void click(const std::string& window, Point p) { gui::click(window, p.x, p.y); }
+  std::string folder;
+  gui::DisplayLock lock;
+};
+
+TEST_F(LauncherWindow, PlayGameStartsWindowedWithTheChoicesAndStoresThem) {
+  gui::Game game("grappler", folder);
+  std::string launcher = game.window("^Tumblefolk$");
+  ASSERT_FALSE(launcher.empty()) << "no launcher window";
+  EXPECT_EQ(gui::output("xdotool getwindowgeometry " + launcher + " | grep Geometry"), "  Geometry: 600x460");
+  click(launcher, windowedEntry);
+  click(launcher, noShadowEntry);
+  click(launcher, soundOffEntry);
+  click(launcher, playGameButton);
+
+  // The launcher gives way to the game's window, windowed at 1024 x 768.
+  std::string main;
+  for (int i = 0; i < 50 && (main.empty() || main == launcher); ++i) {
+    main = game.window("^Tumblefolk$");
+    gui::pause(100);
+  }
+  ASSERT_NE(main, launcher);
+  EXPECT_EQ(gui::output("xdotool getwindowgeometry " + main + " | grep Geometry"), "  Geometry: 1024x768");
+  EXPECT_EQ(storedRecord(folder), (std::vector<int32_t>{0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(LauncherWindow, AFullScreenModeIsStoredAndSelectedNextTime) {
+  {
+    gui::Game game("grappler", folder);
+    std::string launcher = game.window("^Tumblefolk$");
+    ASSERT_FALSE(launcher.empty());
+    click(launcher, firstModeEntry);
+    click(launcher, twelveLightsEntry);
+    click(launcher, playGameButton);
+    for (int i = 0; i < 50 && storedRecord(folder).empty(); ++i) gui::pause(100);
+  }
+  std::vector<int32_t> stored = storedRecord(folder);
+  ASSERT_EQ(stored.size(), 6u);
+  EXPECT_GT(stored[0] * stored[1], 0) << "a display mode, not windowed";
+  EXPECT_EQ(stored[4], 3);
+  EXPECT_EQ(stored[5], 1);
+
+  // Started again and played at once: the same record is stored again.
+  gui::Game again("grappler", folder);
+  std::string launcher = again.window("^Tumblefolk$");
+  ASSERT_FALSE(launcher.empty());
+  ::unlink((folder + "/config/Fernwick/Tumblefolk/configf").c_str());
+  click(launcher, playGameButton);
+  for (int i = 0; i < 50 && storedRecord(folder).empty(); ++i) gui::pause(100);
+  EXPECT_EQ(storedRecord(folder), stored);
+}
+
+TEST_F(LauncherWindow, QuitAndTheCloseBoxEndTheProgramAndStoreNothing) {
+  {
+    gui::Game game("grappler", folder);
+    std::string launcher = game.window("^Tumblefolk$");
+    ASSERT_FALSE(launcher.empty());
+    click(launcher, windowedEntry);
+    click(launcher, quitButton);
+    EXPECT_EQ(game.exitStatus(), 0);
+  }
+  {
+    gui::Game game("grappler", folder);
+    std::string launcher = game.window("^Tumblefolk$");
+    ASSERT_FALSE(launcher.empty());
+    click(launcher, windowedEntry);
+    ASSERT_TRUE(gui::pressCloseBox(launcher));
+    EXPECT_EQ(game.exitStatus(), 0);
+  }
+  EXPECT_NE(::access((folder + "/config").c_str(), F_OK), 0) << "nothing stored, not even the folder";
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// Clipping, the narrow phase and the pair search.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "physics/clip.h"
+#include "physics/collision.h"
+#include "physics/plane_queue.h"
+#include "tests/physics_scene.h"
+
+namespace {
+
+class PhysicsCollision : public ::testing::Test {
+ protected:
+  void SetUp() override { resetPhysicsWorld(); }
+  void TearDown() override { restoreRounding(); }
+};
+
+TEST_F(PhysicsCollision, ClippingTheUnitBlockInHalfAddsACap) {
+  Box* block = createBox(makeVec3(1, 1, 1), makeVec3(0, 0, 0), 0, 0.0625f);
+  Box& half = world.clipBufferA;
+  clipPolyhedron(half, *block, makeVec3(0, 1, 0), 0.0f);
+  ASSERT_EQ(half.vertexCount, 8);
+  int cut = 0;
+  for (int i = 0; i < half.vertexCount; i++) {
+    cut += half.vertices[i].fromCut;
+    EXPECT_GE(half.vertices[i].position.y, 0.0f);
+  }
+  EXPECT_EQ(cut, 4);
+  ASSERT_EQ(half.faceCount, 6);
+  const Face& cap = half.faces[5];
+  EXPECT_EQ(cap.cutMark, -1.0f);
+  EXPECT_EQ(cap.count, 4);
+  EXPECT_FLOAT_EQ(cap.normal.x, 0.0f);
+  EXPECT_FLOAT_EQ(cap.normal.y, 8.0f);
+  EXPECT_FLOAT_EQ(cap.normal.z, 0.0f);
+  computeVolume(half);
+  EXPECT_FLOAT_EQ(half.volume6, 24.0f);
+  EXPECT_FLOAT_EQ(half.centroid.y, 0.5f);
+}
+
+TEST_F(PhysicsCollision, ClippingByAPlaneThatKeepsEverythingCopies) {
+  Box* block = createBox(makeVec3(1, 2, 3), makeVec3(0, 0, 0), 0, 0.0625f);
+  Box& copy = world.clipBufferA;
+  clipPolyhedron(copy, *block, makeVec3(0, 0, 1), -1000.0f);
+  EXPECT_EQ(copy.vertexCount, 8);
+  ASSERT_EQ(copy.faceCount, 6);
+  for (int f = 0; f < 6; f++) {
+    EXPECT_EQ(copy.faces[f].cutMark, 1.0f);
+    EXPECT_EQ(copy.faces[f].offset, block->faces[f].offset);
+  }
+  clipPolyhedron(copy, *block, makeVec3(0, 1, 0), 5.0f);  // keeps nothing
+  EXPECT_EQ(copy.faceCount, 0);
+}
+
+TEST_F(PhysicsCollision, PlaneQueueYieldsKeysInOrder) {
+  PlaneQueue queue;
+  const float keys[] = {3, -1, 4, 1, -5, 9, 2, 6, 5, 3};
+  for (float k : keys) queue.push(k, makeVec3(k, 0, 0));
+  float previous = -1e9f;
+  while (queue.count > 0) {
+    EXPECT_GE(queue.keys[0], previous);
+    EXPECT_EQ(queue.payloads[0].x, queue.keys[0]);
+    previous = queue.keys[0];
+    queue.popMin();
+  }
+}
+
+// A unit block sunk 0.01 into the ground: four contacts at the bottom corners
+// raised to the ground's plane, normal from block to ground, force upwards.
+TEST_F(PhysicsCollision, RestingBlockGivesFourContactsAndAPenaltyForce) {
+  addGround();
+  Box* block = createBox(makeVec3(1, 1, 1), makeVec3(0, -9.01f, 0), 0, 0.0625f);
+  world.tickCount = 7;
+  findContacts();
+  ASSERT_EQ(world.contactCount, 4);
+  for (int i = 0; i < 4; i++) {
+    const ContactPoint& c = world.contactPoints[i];
+    EXPECT_EQ(c.boxA, block);
+    EXPECT_NEAR(std::fabs(c.point.x), 1.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(c.point.z), 1.0f, 1e-5f);
+    EXPECT_NEAR(c.point.y, -10.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(c.normal.y, -1.0f);
+    EXPECT_EQ(c.iterationsLeft, 3);
+  }
+  ASSERT_EQ(world.penaltyCount, 1);
+  float expected = 6 * (2 * 2 * 0.01f) / block->invMass * world.penaltyStiffness;
+  EXPECT_NEAR(world.penaltyForces[0].force.y, expected, expected * 1e-3f);
+  EXPECT_NEAR(world.penaltyForces[0].force.x, 0.0f, expected * 1e-4f);
+  EXPECT_EQ(block->lastContactTick, 7);
+  EXPECT_EQ(block->lastGroundTick, 7);
+  EXPECT_EQ(block->lastOutsideTick, 0);
+}
+
+TEST_F(PhysicsCollision, OverlappingSpheresButApartBoxesRecordNothing) {
+  Box* a = createBox(makeVec3(1, 1, 1), makeVec3(0, 0, 0), 0, 0.0625f);
+  Box* b = createBox(makeVec3(1, 1, 1), makeVec3(2.1f, 2.1f, 0), 0, 0.0625f);
+  EXPECT_EQ(collide(*b, *a), 0);
+  EXPECT_EQ(world.contactCount, 0);
+  EXPECT_EQ(world.penaltyCount, 0);
+}
+
+// The match rule's ticks: ground always, outside only beyond the ring + 1
+// (measured from (0, 5, 0), so the height of the overlap counts too).
+TEST_F(PhysicsCollision, GroundAndOutsideTicks) {
+  struct Case {
+    float x;
+    int outside;
+  };
+  const Case cases[] = {{40, 1}, {20, 0}};
+  for (const Case& c : cases) {
+    resetPhysicsWorld();
+    addGround();
+    Box* limb = createBox(makeVec3(0.5f, 0.5f, 0.5f), makeVec3(c.x, -9.6f, 0), 0, 0.125f);
+    world.tickCount = 3;
+    findContacts();
+    EXPECT_EQ(limb->lastGroundTick, 3) << c.x;
+    EXPECT_EQ(limb->lastOutsideTick, c.outside ? 3 : 0) << c.x;
+  }
+}
+
+TEST_F(PhysicsCollision, PairsNeedOneAwakeMovableBox) {
+  struct Case {
+    bool firstStatic, firstAsleep, secondStatic, secondAsleep;
+    int contactsExpected;  // 0 = pair not tested
+  };
+  const Case cases[] = {
+      {true, false, true, false, 0},   // two static boxes
+      {false, true, false, true, 0},   // two sleeping boxes
+      {true, false, false, false, 1},  // static and awake
+      {false, false, false, true, 1},  // awake and asleep
+  };
+  for (const Case& c : cases) {
+    resetPhysicsWorld();
+    Box* first = createBox(makeVec3(1, 1, 1), makeVec3(0, 0, 0), 0, 0.0625f);
+    Box* second = createBox(makeVec3(1, 1, 1), makeVec3(0.3f, 1.9f, 0.2f), 0, 0.0625f);
+    if (c.firstStatic) makeStatic(*first);
+    if (c.secondStatic) makeStatic(*second);
+    first->asleep = c.firstAsleep;
+    second->asleep = c.secondAsleep;
+    findContacts();
+    EXPECT_EQ(world.contactCount > 0, c.contactsExpected == 1)
+        << c.firstStatic << c.firstAsleep << c.secondStatic << c.secondAsleep;
+  }
+}
+
+TEST_F(PhysicsCollision, JointedPartnersNeverCollide) {
+  Box* a = createBox(makeVec3(1, 1, 1), makeVec3(0, 0, 0), 0, 0.0625f);
+  Box* b = createBox(makeVec3(1, 1, 1), makeVec3(0, 1.5f, 0), 0, 0.0625f);
+  Vec3 y = makeVec3(0, 1, 0);
+  addJoint(a, b, makeVec3(0, 1, 0), makeVec3(0, -0.5f, 0), y, y, makeVec3(1, 0, 0), makeVec3(1, 0, 0), 0, 0.5f, 0.5f);
+  linkJoints();
+  EXPECT_EQ(collide(*b, *a), 0);
+  findContacts();
+  EXPECT_EQ(world.contactCount, 0);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Plays an XM module through the game's player and mixer into a 16-bit
+// stereo 44.1 kHz WAVE file.
+//
+//   xmrender MODULE.xm OUT.wav [--seconds S] [--ticks]
+//
+// With --ticks, prints one JSON line per player tick: the position and each
+// channel's note, instrument, period, volume and pan after the tick.
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "audio/mixer.h"
+#include "audio/module_reader.h"
+#include "audio/xm_player.h"
+#include "tools/make_music/embed.h"
+
+int editorMode = 0;
+
+namespace {
+
+void writeLe(FILE* f, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 0xFF), f);
+}
+
+void printTick(const Song& song, int order, int row, int tick) {
+  std::printf("{\"order\":%d,\"row\":%d,\"tick\":%d,\"speed\":%d,\"bpm\":%d,\"channels\":[", order, row, tick,
+              song.speed, song.bpm);
+  for (int c = 0; c < song.channelCount; ++c) {
+    const Channel& ch = song.channels[c];
+    const Voice* v = ch.voice;
+    std::printf("%s{\"note\":%d,\"instrument\":%d,\"period\":%d,\"volume\":%d,\"pan\":%d}", c ? "," : "", ch.note,
+                ch.instrument + 1, ch.period + ch.frequencyDelta, v ? v->volume : 0, v ? v->pan : 128);
+  }
+  std::printf("]}\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: xmrender MODULE.xm OUT.wav [--seconds S] [--ticks]\n");
+    return 2;
+  }
+  double seconds = 60.0;
+  bool ticks = false;
+  for (int i = 3; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--ticks") == 0) {
+      ticks = true;
+    } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      seconds = std::strtod(argv[++i], &end);
+      if (*end != 0 || !(seconds > 0) || seconds > 86400) {
+        std::fprintf(stderr, "xmrender: bad --seconds\n");
+        return 2;
+      }
+    } else {
+      std::fprintf(stderr, "xmrender: unknown option %s\n", argv[i]);
+      return 2;
+    }
+  }
+  std::vector<uint8_t> bytes;
+  if (!readWholeFile(argv[1], bytes)) {
+    std::fprintf(stderr, "xmrender: cannot read %s\n", argv[1]);
+    return 2;
+  }
+  const int rate = 44100;
+  resetMixer(rate);
+  installModuleReader(memoryModuleReader(bytes.data(), bytes.size()));
+  const char* error = nullptr;
+  Song* song = loadSong(argv[1], &error);
+  if (song == nullptr) {
+    std::fprintf(stderr, "xmrender: %s: %s\n", argv[1], error ? error : "cannot load");
+    return 1;
+  }
+  startOrder = 0;
+  resetSongPlayback(*song);
+
+  FILE* out = std::fopen(argv[2], "wb");
+  if (!out) {
+    std::fprintf(stderr, "xmrender: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  uint32_t frames = static_cast<uint32_t>(seconds * rate);
+  uint32_t dataBytes = frames * 4;
+  std::fwrite("RIFF", 1, 4, out);
+  writeLe(out, 36 + dataBytes, 4);
+  std::fwrite("WAVEfmt ", 1, 8, out);
+  writeLe(out, 16, 4);
+  writeLe(out, 1, 2);
+  writeLe(out, 2, 2);
+  writeLe(out, rate, 4);
+  writeLe(out, rate * 4, 4);
+  writeLe(out, 4, 2);
+  writeLe(out, 16, 2);
+  std::fwrite("data", 1, 4, out);
+  writeLe(out, dataBytes, 4);
+
+  std::fesetround(FE_TONEAREST);
+  std::vector<float> mix;
+  std::vector<int16_t> pcm;
+  uint32_t done = 0;
+  while (done < frames) {
+    if (song->samplesLeft == 0) {
+      int order = song->nextOrder >= 0 && song->tick == 0 ? song->nextOrder : song->order;
+      int row = song->nextRow >= 0 && song->tick == 0 ? song->nextRow : song->row;
+      int tick = song->tick;
+      songTick(*song);
+      song->samplesLeft = song->samplesPerTick;
+      if (ticks) printTick(*song, order, row, tick);
+    }
+    uint32_t n = static_cast<uint32_t>(song->samplesLeft);
+    if (n > frames - done) n = frames - done;
+    mix.assign(static_cast<size_t>(n) * 2, 0.0f);
+    mixVoices(mix.data(), static_cast<int>(n));
+    pcm.resize(mix.size());
+    for (size_t i = 0; i < mix.size(); ++i) {
+      float v = std::nearbyint(mix[i]);
+      pcm[i] = static_cast<int16_t>(v > 32767.0f ? 32767 : v < -32768.0f ? -32768 : static_cast<int>(v));
+    }
+    std::fwrite(pcm.data(), sizeof(int16_t), pcm.size(), out);
+    song->samplesLeft -= static_cast<int>(n);
+    done += n;
+  }
+  freeSong(song);
+  if (std::fclose(out) != 0) {
+    std::fprintf(stderr, "xmrender: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
