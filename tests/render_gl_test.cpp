@@ -113,21 +113,21 @@ class RenderGl : public ::testing::Test {
 bool RenderGl::available = false;
 
 // The light comes from (+x, up, +z): the cube's top is lit, its -z side is
-// not, and its shadow falls on the floor towards -x and -z.
+// not, and its shadow falls on the floor towards -x and -z. (The materials
+// carry generated textures, so pixels are compared with the same pixel.)
 TEST_F(RenderGl, LitFacesAreBrighterAndShadowsDarkenTheFloor) {
   Picture p = draw();
   const int top = brightnessAt(p, makeVec3(0, 4, 0));
   const int darkSide = brightnessAt(p, makeVec3(0, 2, -2));
-  const int floorLit = brightnessAt(p, makeVec3(3, 0, -3.5f));
-  const int floorShadow = brightnessAt(p, makeVec3(-1, 0, -3.5f));
   EXPECT_GT(top, darkSide + 60);
-  EXPECT_GT(floorLit, floorShadow + 60);
-  // In the shadow only the ambient light is left: (32, 48, 64) doubled by the white colour map.
-  EXPECT_NEAR(floorShadow, 2 * (32 + 48 + 64), 12);
-  // No shadows: the same floor point is lit.
+  // The same floor pixels without shadows: the one in the shadow lights up,
+  // the one beside it stays as it was.
+  const Vec3 inShadow = makeVec3(-1, 0, -3.5f), beside = makeVec3(3, 0, -3.5f);
+  const int shadowed = brightnessAt(p, inShadow), lit = brightnessAt(p, beside);
   shadowsOn = 0;
   Picture q = draw();
-  EXPECT_NEAR(brightnessAt(q, makeVec3(-1, 0, -3.5f)), floorLit, 12);
+  EXPECT_GT(brightnessAt(q, inShadow), shadowed + 60);
+  EXPECT_NEAR(brightnessAt(q, beside), lit, 6);
 }
 
 TEST_F(RenderGl, EveryLightSettingDrawsTheSameFrameBrighterWithMoreLight) {
