@@ -100,4 +100,17 @@ TEST_F(MatchTexts, HiddenPartHelpDisappearsAfterAThousandTicks) {
   EXPECT_EQ(queued[0].text, "Hidden Part");
 }
 
+TEST_F(MatchTexts, MenuShowsTitleMottoAndAddress) {
+  queueMenuTexts();
+  ASSERT_EQ(queued.size(), 3u);
+  EXPECT_EQ(queued[0].text, "Tumblefolk");
+  EXPECT_FLOAT_EQ(queued[0].x, -0.2f);
+  EXPECT_FLOAT_EQ(queued[0].y, 0.56f);
+  EXPECT_EQ(queued[0].colour, 0xc08080ffu);
+  EXPECT_EQ(queued[1].text, "\"Tested on party animals\"");
+  EXPECT_FLOAT_EQ(queued[1].x, 0.27f);
+  EXPECT_FLOAT_EQ(queued[2].x, -0.85f);
+  EXPECT_FLOAT_EQ(queued[2].y, -0.5f);
+}
+
 }  // namespace

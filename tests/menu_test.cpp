@@ -81,15 +81,53 @@ TEST_F(Menu, AClickDuringTheCooldownThrowsNothingAndIsForgotten) {
   EXPECT_EQ(world.boxCount, boxes);
 }
 
-TEST_F(Menu, ArenaPageChoosesAnArenaAndReturnsToTheMainPage) {
-  world.menuPage = 1;
-  buildMenu();
-  world.selectedMenuItem = 18;  // "I go downstairs"
+// Every sign of the main page, as if its box had just broken.
+TEST_F(Menu, EachMainPageSignCarriesOutItsAction) {
+  struct Case {
+    int tag;
+    int state;  // after the fade
+    int men, humans;
+  };
+  const Case cases[] = {
+      {1, StateWaiting, 2, 2},  {2, StateWaiting, 3, 2},  {3, StateWaiting, 4, 2},
+      {4, StateWaiting, 4, 0},  {17, StateWaiting, 2, 1}, {18, StateWaiting, 3, 1},
+      {19, StateWaiting, 4, 1}, {20, StateWaiting, 2, 0}, {6, StateHiddenPart, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ticks(1);  // the menu at rest: full brightness
+    world.selectedMenuItem = c.tag;
+    ticks(127);
+    EXPECT_EQ(world.gameState, StateMenu) << "tag " << c.tag << ": the fade takes 128 ticks";
+    ticks(1);
+    EXPECT_EQ(world.gameState, c.state) << "tag " << c.tag;
+    EXPECT_EQ(world.menCount, c.men) << "tag " << c.tag;
+    EXPECT_EQ(world.humanCount, c.humans) << "tag " << c.tag;
+    EXPECT_EQ(world.wrestlerCount, c.men) << "tag " << c.tag;
+  }
+  SetUp();
+  world.selectedMenuItem = 33;  // "Arena selection"
   ticks(128);
-  EXPECT_EQ(world.arenaIndex, 5);
-  EXPECT_EQ(world.menuPage, 0);
+  EXPECT_EQ(world.menuPage, 1);
   EXPECT_EQ(world.gameState, StateMenu);
-  EXPECT_EQ(world.selectedMenuItem, 0);
+  SetUp();
+  world.selectedMenuItem = 35;  // "Quit"
+  ticks(128);
+  EXPECT_EQ(quitRequested, 1);
+}
+
+TEST_F(Menu, ArenaPageChoosesAnArenaAndReturnsToTheMainPage) {
+  const int tags[6] = {1, 2, 3, 4, 17, 18};  // "Default dojo" ... "I go downstairs"
+  for (int arena = 0; arena < 6; ++arena) {
+    world.menuPage = 1;
+    buildMenu();
+    world.selectedMenuItem = tags[arena];
+    ticks(128);
+    EXPECT_EQ(world.arenaIndex, arena);
+    EXPECT_EQ(world.menuPage, 0);
+    EXPECT_EQ(world.gameState, StateMenu);
+    EXPECT_EQ(world.selectedMenuItem, 0);
+  }
 }
 
 TEST_F(Menu, AiModeSignFlipsTheModeAndItsLabel) {

@@ -79,3 +79,22 @@ TEST(SimCli, ArenaErrorsShowInTheWorldEvent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click that sends the thrown box into the "You and 2 comp." sign: it
+// breaks, the picture fades, and a match with three wrestlers, one of them
+// the player's, begins.
+TEST(SimCli, MenuClickBreaksASignAndStartsItsMatch) {
+  SimRun run = runSim("--menu --ticks 400 --click 200:535,328 --trace 100");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("\"tick\":300,\"state\":10,"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"selectedMenuItem\":18"), std::string::npos) << run.out;
+  size_t last = run.out.find("{\"event\":\"tick\",\"tick\":400,\"state\":0,");
+  ASSERT_NE(last, std::string::npos) << run.out;
+  std::string line = run.out.substr(last, run.out.find('\n', last) - last);
+  EXPECT_EQ(countLines(line, "\"controllerKind\":"), 3) << line;
+  EXPECT_EQ(countLines(line, "\"controllerKind\":0"), 1) << line;
+}
+
+}  // namespace
