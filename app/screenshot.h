@@ -1,4 +1,22 @@
 #pragma once
-// Screenshots as numbered BMP files.
+// Screenshots: the picture just drawn, as an uncompressed 32-bit BMP under
+// the first free name of a numbered series in the current directory.
+#include <cstdint>
+#include <string>
 
+extern std::string shotPrefix;  // the series' name before the number
+extern int shotNumber;          // the number tried next
+
+// Saves the back buffer under the first free name "<prefix><n>.bmp", n from
+// firstNumber up. Writes nothing when the picture cannot be read.
 void saveScreenshot(const char* prefix, int firstNumber);
+
+// The first "<prefix><n>.bmp", n = shotNumber, shotNumber + 1, ..., that
+// cannot be opened for reading; shotNumber ends one past it.
+std::string nextShotName();
+
+// The 54-byte file and information headers of a width × height picture.
+void bmpHeader(uint8_t header[54], int width, int height);
+// Writes the BMP of `height` rows of `width` pixels given top row first,
+// `pitch` bytes apart. False when the file cannot be written.
+bool writeBmp(const char* path, const uint8_t* topDownRows, int width, int height, int pitch);

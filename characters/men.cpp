@@ -1,6 +1,58 @@
 #include "characters/men.h"
 
-// Placeholders until the wrestlers land.
-void placeMen() {}
-void updateAllMen() {}
-void driveMotors() {}
+#include "app/app_state.h"
+#include "characters/build_man.h"
+#include "characters/routine.h"
+#include "characters/update_man.h"
+#include "game/world.h"
+
+namespace {
+
+constexpr int wrestlerMaterials[maxWrestlers] = {2, 3, 1, 9};  // blue, grey, brown, green
+constexpr float twoPi = 6.2831853f;
+
+// Opponent slot of wrestler i of n, with h keyboard players.
+int defaultOpponent(int i, int n, int h) {
+  if (n == 4) return (h == 1 && i > 0) ? 0 : (i + 2) % 4;
+  if (i < h) return i + h >= n ? n - 1 : i + h;
+  return 0;
+}
+
+}  // namespace
+
+void placeMen() {
+  int n = world.menCount, h = world.humanCount;
+  for (int& p : world.placeOf) p = -1;
+  world.menRemaining = n;
+  world.tickCount = 0;
+  int used = 0;
+  for (int i = 0; i < n; i++) {
+    Vec3 p = makeVec3(0, 5, -15);
+    rotateByVector(p, makeVec3(0, twoPi * i / n, 0));
+    float facing = -twoPi * i / n;
+    int o = defaultOpponent(i, n, h);
+    if (world.arenaIndex != 0) {
+      // Arenas place the wrestlers on the start spots their text recorded.
+      int c = world.startSpotCount;
+      if (i >= c) continue;
+      p = world.startSpots[i].position;
+      facing = world.startSpots[i].facing;
+      o = o % c;
+      if (o == i) o = (o + 1) % c;
+      o = o % n;
+    }
+    Man& man = world.wrestlers[used++];
+    buildMan(man, p, facing, wrestlerMaterials[i], &world.wrestlers[o]);
+    man.action = world.gameState == StateHiddenPart ? ActionFree : ActionWaiting;
+    man.controllerKind = i < h ? i : 2;
+  }
+  world.wrestlerCount = used;
+  tickRate = 120;
+}
+
+void updateAllMen() {
+  for (int i = 0; i < world.wrestlerCount; i++) {
+    Man& man = world.wrestlers[i];
+    updateMan(man, man.opponent);
+  }
+}

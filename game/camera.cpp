@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
+#include "characters/measure.h"
 #include "game/world.h"
 
 Camera camera = {
@@ -161,6 +162,9 @@ void updateCameraFor(const Vec3* centres, int count, Vec3 secondCentreNow) {
 }
 
 void updateCamera() {
-  // The wrestlers' centres of mass join here with the wrestlers.
-  updateCameraFor(nullptr, 0, makeVec3(0, 0, 0));
+  Vec3 centres[maxWrestlers];
+  int count = world.wrestlerCount;
+  for (int w = 0; w < count; ++w) centres[w] = world.wrestlers[w].centreOfMass;
+  Vec3 secondNow = count == 2 ? massCentre(world.wrestlers[1]) : makeVec3(0, 0, 0);
+  updateCameraFor(centres, count, secondNow);
 }

@@ -174,6 +174,15 @@ const char* editorText() {
   return editorBuffer;
 }
 
+void setEditorTextForRun(const char* text) {
+  size_t size = std::strlen(text);
+  if (size > editorBufferSize - 1) size = editorBufferSize - 1;
+  std::memcpy(editorBuffer, text, size);
+  editorBuffer[size] = '\0';
+  textChanged = false;
+  savePending = false;
+}
+
 void setEditorCaption(const char* text) {
   compilerCaption = text ? text : "";
   showCaption();

@@ -13,6 +13,7 @@
 #include "game/world.h"
 #include "physics/joints.h"
 #include "physics/step.h"
+#include "platform/platform.h"
 #include "render/scene.h"
 #include "render/shadows.h"
 #include "render/text.h"
@@ -21,13 +22,22 @@
 namespace {
 const char* loadedArenaText = nullptr;
 
+// One computer wrestler; each accepted click throws a box from beside the
+// camera along the click's ray.
 void hiddenPartTick() {
   world.throwCooldown -= 1;
   if (clickX != -1) {
-    // Throwing a box at the wrestler comes with the menu scene's click ray.
-    clickX = -1;
+    if (world.throwCooldown <= 0) {
+      world.throwCooldown = 60;
+      Vec3 eye = world.cameraPosition;
+      Vec3 start = add(eye, mulTransposedVec(world.cameraOrientation, makeVec3(5, 0, 4)));
+      Vec3 target = add(eye, scale(clickRay(), 50));
+      launchBox(start, target, 30, 2);
+    }
+    clickX = -1;  // a click during the cool-down is dropped
   }
   queueHiddenPartTexts();
+  if (world.boxCount > 400) enterMenu();  // the scene has filled up with thrown boxes
 }
 
 void applyHiddenPartTest() {
@@ -49,6 +59,8 @@ const char* arenaText(int index) {
 }
 
 void gameInit() {
+  uint64_t t = platformMilliseconds();
+  world.variationRandom.seed(int(t & 0x3FFF), int(((t >> 8) + 1000) & 0x3FFF));
   buildTextures();
   createVertexBuffers();
   reserveClipBuffers();
@@ -112,10 +124,11 @@ void newMatch() {
   restartMusic(6);
   world.tickCount = 0;
   resetCamera();
+  world.physicsRandom.seed(1434, 6431);
   world.gameState = StateWaiting;
   applyHiddenPartTest();
   if (world.arenaIndex == 0) {
-    buildDojo();
+    buildDojo(0);
   } else {
     applyArenaText(arenaText(world.arenaIndex));
     applyHiddenPartTest();  // applying an arena text resets the state to waiting

@@ -28,6 +28,7 @@ struct GameFlowState {
   // Standings.
   int placeOf[4] = {-1, -1, -1, -1};  // entry p: index of the wrestler on place p + 1, -1 open
   int menRemaining = 0;           // wrestlers still standing
+  int overTicks = 0;              // fall-rule evaluations since the match was decided
 
   // Camera, for drawing, texts and click rays.
   Vec3 cameraPosition = {0, 15, -100};

@@ -46,9 +46,9 @@ void queueStandings(int menInWorld, const int* controllerKinds) {
 }
 
 void queueMatchTexts() {
-  // The wrestlers' count and controller kinds join here with the wrestlers.
-  static const int noKinds[4] = {2, 2, 2, 2};
-  queueStandings(0, noKinds);
+  int kinds[maxWrestlers] = {2, 2, 2, 2};
+  for (int w = 0; w < world.wrestlerCount; ++w) kinds[w] = world.wrestlers[w].controllerKind;
+  queueStandings(world.wrestlerCount, kinds);
   if (world.gameState == StateOver) queueText(-0.8f, 0.55f, "Space to restart game", 0xc0c0c0c0u);
   if (world.gameState == StateWaiting) {
     queueText(0.2f, 0.6f,

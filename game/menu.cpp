@@ -1,11 +1,98 @@
 #include "game/menu.h"
 
+#include <cmath>
+
 #include "app/app_state.h"
+#include "characters/dojo.h"
 #include "game/game_flow.h"
 #include "game/match_texts.h"
 #include "game/world.h"
+#include "physics/box_table.h"
+#include "physics/joints.h"
+#include "render/projection.h"
+#include "render/shadows.h"
 
 namespace {
+
+struct ColumnLayout {
+  int signs;  // signs in the column, from the bottom
+  int links;  // links per chain between two signs
+};
+
+struct PageLayout {
+  int columns;
+  float firstZ;  // z of column 0; each further column is 20 lower
+  ColumnLayout column[3];
+  int firstBlock;  // label block of column 0; column c uses firstBlock + c
+};
+
+const PageLayout pages[2] = {
+    {3, 20, {{4, 3}, {4, 3}, {3, 4}}, 0},
+    {2, 10, {{4, 3}, {2, 3}, {0, 0}}, 3},
+};
+
+constexpr float sideOffset[2] = {-7, 7};  // z of the left and right chain
+
+// The label line on sign i of column c.
+int labelLine(int page, int c, int i) {
+  if (page == 0 && c == 2) {
+    if (i == 0) return 0;
+    if (i == 1) return 1 + world.aiStand;
+    return 3;
+  }
+  return i;
+}
+
+// One chain of the rack: where the next link or sign hangs from.
+struct ChainSide {
+  Box* lower;       // the element the next one is joined to
+  Vec3 attachment;  // where on it, in its own frame
+};
+
+void hang(Box* a, Box* b, Vec3 anchorA, Vec3 anchorB, Vec3 axisA, float swingLimit) {
+  const Vec3 up = makeVec3(0, 1, 0), across = makeVec3(1, 0, 0);
+  addJoint(a, b, anchorA, anchorB, axisA, up, across, across, 0, swingLimit, 1.21f);
+}
+
+void buildColumn(Box* beam, float zc, const ColumnLayout& layout, int page, int c, int block) {
+  ChainSide sides[2];
+  for (int s = 0; s < 2; ++s) sides[s] = {beam, makeVec3(-5, 0, zc + sideOffset[s])};
+  float y = 40;
+  for (int i = 0; i < layout.signs; ++i) {
+    for (int j = 0; j < layout.links; ++j) {
+      for (int s = 0; s < 2; ++s) {
+        Box* link = createBox(makeVec3(0.5f, 0.9f, 0.5f), makeVec3(-85, y + 0.9f, zc + sideOffset[s]), 0,
+                              0.125f);
+        link->inertia *= 3;
+        link->invInertia *= 1.0f / 3;
+        // The first link of a column hangs from the beam with its axis turned down.
+        Vec3 axisA = makeVec3(0, i == 0 && j == 0 ? -1.0f : 1.0f, 0);
+        hang(sides[s].lower, link, sides[s].attachment, makeVec3(0, -0.9f, 0), axisA, 0.81f);
+        sides[s] = {link, makeVec3(0, 0.9f, 0)};
+      }
+      y += 1.8f;
+    }
+    float h = page == 0 && c == 2 ? 1.9f : 1.8f;
+    int line = labelLine(page, c, i);
+    Box* sign = createBox(makeVec3(0.6f, h, 9), makeVec3(-85, y + h, zc), 4 + block, -1.0f / 18);
+    sign->tag = 16 * c + 1 + i;
+    sign->textureOrigin = makeVec3(-0.6f, h + 2.953125f * line, -9);
+    scaleDensity(*sign, 0.03f);
+    sign->soundId = 2;
+    sign->soundVolume = 3.0f;
+    float r1 = world.physicsRandom.next();
+    float r2 = world.physicsRandom.next();
+    sign->velocity = makeVec3(-0.04f * (1 + r2), 0.26f * r1, 0);
+    sign->breakThreshold = 15;
+    for (int s = 0; s < 2; ++s) {
+      hang(sides[s].lower, sign, sides[s].attachment, makeVec3(0, -h, sideOffset[s]), makeVec3(0, 1, 0),
+           0.80999994f);
+    }
+    sides[0] = {sign, makeVec3(0, h, -7)};
+    sides[1] = {sign, makeVec3(0, h, 7)};
+    y += 2 * h;
+  }
+}
 
 void startMode(int men, int humans) {
   world.menCount = men;
@@ -46,13 +133,41 @@ void arenaPageAction(int tag) {
   buildMenu();
 }
 
+// A box thrown from behind the camera at the point on the signs' plane
+// (x = -84) that the click points at.
+void throwAtClick() {
+  Vec3 d = clickRay();
+  Vec3 eye = world.cameraPosition;
+  Vec3 target = sub(eye, scale(d, (eye.x + 84) / d.x));
+  launchBox(makeVec3(-120, 10, 0), target, 30, 2);
+}
+
 }  // namespace
 
+Vec3 clickRay() {
+  Vec3 v = makeVec3((clickX + pickOriginX) * pickScaleX, -(clickY + pickOriginY) * pickScaleY, 1);
+  return normalized(mulTransposedVec(world.cameraOrientation, v));
+}
+
 void buildMenu() {
+  buildDojo(0);
+  shadowLength = 80;
   world.selectedMenuItem = 0;
+  for (int k = -4; k <= 4; ++k) {
+    Box* post = createBox(makeVec3(1, 25, 1), makeVec3(-80, 15, 7.0f * k), 1, 0.125f);
+    makeStatic(*post);
+  }
+  Box* beam = createBox(makeVec3(4, 1.5f, 30), makeVec3(-80, 40, 0), 1, 0.125f);
+  makeStatic(*beam);
+  const PageLayout& layout = pages[world.menuPage == 1 ? 1 : 0];
+  for (int c = 0; c < layout.columns; ++c) {
+    buildColumn(beam, layout.firstZ - 20.0f * c, layout.column[c], world.menuPage, c, layout.firstBlock + c);
+  }
+  linkJoints();
 }
 
 void menuTick(bool draw) {
+  if (world.boxCount > 200) buildMenu();  // too many thrown boxes
   if (world.selectedMenuItem == 0) {
     world.menuFade = 255;
   } else {
@@ -62,9 +177,18 @@ void menuTick(bool draw) {
       if (world.menuPage == 0) mainPageAction(tag);
       else arenaPageAction(tag);
     }
+    // Darkens from full brightness to black over 128 ticks.
+    uint32_t g = world.menuFade <= 0 ? 0u : static_cast<uint32_t>(std::sqrt(static_cast<double>(world.menuFade * 256)));
+    world.sceneBrightness = g * 0x010101u;
   }
   world.throwCooldown -= 1;
-  if (clickX != -1) clickX = -1;
+  if (clickX != -1) {
+    if (world.throwCooldown <= 0) {
+      world.throwCooldown = 60;
+      throwAtClick();
+    }
+    clickX = -1;  // a click during the cool-down is forgotten
+  }
   if (escapePressed) quitRequested = 1;
   if (draw) queueMenuTexts();
 }

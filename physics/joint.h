@@ -21,6 +21,8 @@ struct Joint {
   float swingImpulse;            // accumulated angular impulses, kept between steps
   float twistImpulse;
   int32_t activeRows;            // bit 0 swing, bit 1 twist limit, bit 2 hinge
+  Vec3 pointA, pointB;           // this step's world joint points of A and B (poses do not
+                                 // change during the iterations, so computed once per step)
 };
 
 struct PartnerNode {

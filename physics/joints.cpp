@@ -91,6 +91,8 @@ void prepareJoint(Joint& joint) {
 
   Vec3 pA = anchorInWorld(a, joint.anchorA);
   Vec3 pB = anchorInWorld(b, joint.anchorB);
+  joint.pointA = pA;
+  joint.pointB = pB;
   joint.inverseK = inverseSymmetric(addMat(responseMatrix(a, pA), responseMatrix(b, pB)));
 
   Vec3 u1 = mulTransposedVec(a.orientation, joint.axisA);
@@ -143,8 +145,8 @@ void solveJoint(Joint& joint) {
   if (a.disabled || b.disabled) return;
 
   // Point row: no accumulator, no limit; pulls the anchors 3 % closer per step.
-  Vec3 pA = anchorInWorld(a, joint.anchorA);
-  Vec3 pB = anchorInWorld(b, joint.anchorB);
+  Vec3 pA = joint.pointA;
+  Vec3 pB = joint.pointB;
   Vec3 dv = sub(velocityAt(a, pA), velocityAt(b, pB));
   Vec3 lambda = mulVec(joint.inverseK, sub(dv, scale(sub(pB, pA), 0.03f)));
   applyImpulseAt(a, pA, negate(lambda));

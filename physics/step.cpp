@@ -51,7 +51,7 @@ Vec3 solvedImpulse(const ContactPoint& c) {
   if (pn < 0.0f) return makeVec3(0, 0, 0);
   Vec3 tangent = sub(T, scale(c.normal, pn));
   float tangentSquared = lengthSquared(tangent);
-  if (tangentSquared != 0.0f && tangentSquared > frictionConeSquared * pn * pn)
+  if (tangentSquared != 0.0f && tangentSquared > frictionConeSquared * (pn * pn))
     tangent = scale(tangent, frictionCoefficient * pn / std::sqrt(tangentSquared));
   return add(tangent, scale(c.normal, pn));
 }

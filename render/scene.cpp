@@ -1,8 +1,123 @@
 #include "render/scene.h"
 
-#include "platform/platform.h"
+#include <cmath>
+#include <cstring>
+#include <vector>
 
-// Placeholders until the renderer lands: a drawn tick shows the clear colour.
-void buildTextures() {}
-void createVertexBuffers() {}
-void drawScene() { platformClearAndPresent(0xFF404850); }
+#include "game/menu_labels.h"
+#include "game/world.h"
+#include "platform/gl_backend.h"
+#include "render/projection.h"
+#include "render/render_state.h"
+#include "render/shadows.h"
+#include "render/text.h"
+
+namespace {
+
+int normalMaps[materialSlots];
+int colourMaps[materialSlots];
+
+constexpr int textureSize = 256;
+constexpr int materialImageCount = 23;
+
+// The material images until the texture generator provides them: white, so
+// every material gets a flat normal map and a white colour map.
+std::vector<std::vector<uint8_t>> materialImages() {
+  return std::vector<std::vector<uint8_t>>(materialImageCount,
+                                           std::vector<uint8_t>(textureSize * textureSize * 4, 255));
+}
+
+// Image i of 8..17 carries the label block i/2 − 4: black on the normal map's
+// height image (so the letters stand out), grey on the colour map.
+void paintSignLabels(int i, uint8_t* image) {
+  if (i < 8 || i >= 18) return;
+  const int block = i / 2 - 4;
+  const uint32_t colour = i % 2 == 0 ? 0x000000 : 0x7F7F7F;
+  for (int line = 0; line < 6 && menuSignLabels[block][line][0]; ++line)
+    drawTextIntoImage(image, menuSignLabels[block][line], 10, 6 + 42 * line, textureSize, 246, 32,
+                      24, colour, 0xFFFFFF, "Times New Roman");
+}
+
+void colourPass() {
+  GpuDrawState s;
+  s.shade = GpuShade::ColourMap;
+  s.blend = GpuBlend::Modulate2x;
+  s.textureFactor = world.sceneBrightness;
+  for (int m = 0; m < materialSlots; ++m) {
+    if (world.materialCount[m] == 0) continue;
+    s.texture = colourMaps[m];
+    gpuDrawScene(s, 3 * world.materialFirst[m], 3 * world.materialCount[m]);
+  }
+}
+
+}  // namespace
+
+int materialNormalMap(int m) { return m >= 0 && m < materialSlots ? normalMaps[m] : 0; }
+int materialColourMap(int m) { return m >= 0 && m < materialSlots ? colourMaps[m] : 0; }
+
+int createTexture(const uint8_t* pixels, int width, int height, int singleLevel) {
+  return gpuCreateTexture(pixels, width, height, singleLevel == 0);
+}
+
+void normalMapPixels(const uint8_t* pixels, int w, int h, int s, uint8_t* out) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int c = pixels[4 * (y * w + x)];
+      const int left = pixels[4 * (y * w + (x + w - 1) % w)];
+      const int up = pixels[4 * (((y + h - 1) % h) * w + x)];
+      const int dx = c - left, dy = c - up;
+      const float sign = s < 0 ? -1.0f : 1.0f;
+      const int length = static_cast<int>(sign * 2 * std::sqrt(static_cast<float>(s * s + dy * dy + dx * dx)));
+      uint8_t* d = out + 4 * (y * w + x);
+      d[0] = static_cast<uint8_t>(dx * 256 / length + 127);
+      d[1] = static_cast<uint8_t>(dy * 256 / length + 127);
+      d[2] = static_cast<uint8_t>(s * 256 / length + 127);
+      d[3] = 0;
+    }
+}
+
+int createNormalMap(const uint8_t* pixels, int width, int height, int strength) {
+  if (strength == 0) strength = -1;  // a zero strength would leave a zero length for flat areas
+  std::vector<uint8_t> normals(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  normalMapPixels(pixels, width, height, strength, normals.data());
+  return createTexture(normals.data(), width, height, 0);
+}
+
+void buildTextures() {
+  if (!gpuReady()) return;  // nothing to draw on: no lettering, no textures
+  std::vector<std::vector<uint8_t>> images = materialImages();
+  for (int i = 0; i < static_cast<int>(images.size()); ++i) {
+    paintSignLabels(i, images[i].data());
+    if (i % 2 == 0) normalMaps[i / 2] = createNormalMap(images[i].data(), textureSize, textureSize, -100);
+    else colourMaps[i / 2] = createTexture(images[i].data(), textureSize, textureSize, 0);
+  }
+  buildFontTexture();
+}
+
+void createVertexBuffers() { setProjection(); }
+
+uint32_t clearColourFor(uint32_t sceneBrightness) {
+  const uint32_t x = (sceneBrightness >> 2) & 0x3F;
+  return (x * 32961u) & 0x3F3F3Fu;
+}
+
+void renderScene(Box* boxes, int count, const Mat3& cameraOrientation, Vec3 cameraPosition) {
+  setViewTransform(cameraOrientation, cameraPosition);
+  gpuSetTransforms(viewMatrix, projectionMatrix);
+  gpuBeginFrame(clearColourFor(world.sceneBrightness));
+  lightPasses(boxes, count);
+  colourPass();
+  flushText();
+  gpuPresent();
+}
+
+int sceneDrawingOff = 0;
+
+void drawScene() {
+  // Without a device the frame's lists would go nowhere: skip them.
+  if (!gpuReady() || sceneDrawingOff) {
+    gpuPresent();
+    return;
+  }
+  renderScene(world.boxes, world.boxCount, world.cameraOrientation, world.cameraPosition);
+}

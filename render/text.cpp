@@ -1,5 +1,134 @@
 #include "render/text.h"
 
-// Placeholders until the renderer lands.
-void beginText() {}
-void drawText(float, float, const char*, uint32_t) {}
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "game/world.h"
+#include "platform/gl_backend.h"
+#include "render/scene.h"
+
+int fontTexture = 0;
+
+namespace {
+
+constexpr float glyphWidth = 0.025f;    // camera-plane units
+constexpr float lineHeight = 0.038f;
+constexpr float cellSize = 0.0625f;     // one glyph cell of the font texture
+
+void appendQuad(const Vec3 corner[4], Vec3 offset, uint32_t colour, float u0, float t0) {
+  const float u1 = u0 + cellSize, t1 = t0 + cellSize;
+  // Pa, Pb, Pd and Pb, Pc, Pd.
+  const int order[6] = {0, 1, 3, 1, 2, 3};
+  const float us[4] = {u0, u1, u1, u0}, ts[4] = {t0, t0, t1, t1};
+  SceneVertex* out = world.textVertices + world.textVertexCount;
+  for (int i = 0; i < 6; ++i) {
+    int c = order[i];
+    out[i] = {add(corner[c], offset), colour, us[c], ts[c]};
+  }
+  world.textVertexCount += 6;
+}
+
+}  // namespace
+
+void beginText() {
+  world.textVertexCount = 0;
+  world.droppedCharacters = 0;
+}
+
+Vec3 warp(Vec3 p) {
+  const float a = 0.02f * static_cast<float>(world.tickCount);
+  const float bigA = 1.1f * (std::cos(1.37f * a) + a);
+  const float bigB = std::sin(1.77f * a) + a;
+  Vec3 q = normalized(p);
+  q.z = 1;
+  for (int i = 0; i < 3; ++i) {
+    q.x += 0.004f * std::sin(10 * q.y + bigB);
+    q.y += 0.004f * std::cos(10 * q.x + bigA);
+  }
+  return add(world.cameraPosition, mulTransposedVec(world.cameraOrientation, add(q, p)));
+}
+
+void drawText(float x, float y, const char* text, uint32_t colour) {
+  if (!text) return;
+  const Vec3 o = mulTransposedVec(world.cameraOrientation, makeVec3(0.004f, 0.004f, 0));
+  const uint32_t shade = colour & 0xFF000000u;
+  const float startX = x;
+  for (const char* p = text; *p; ++p) {
+    if (world.textVertexCount + 18 > maxTextVertices) {
+      ++world.droppedCharacters;
+    } else {
+      const Vec3 corner[4] = {warp(makeVec3(x, y, 1)), warp(makeVec3(x + glyphWidth, y, 1)),
+                              warp(makeVec3(x + glyphWidth, y - lineHeight, 1)),
+                              warp(makeVec3(x, y - lineHeight, 1))};
+      // The character as a signed byte; the row division truncates toward zero.
+      const int c = static_cast<signed char>(*p);
+      const float u0 = cellSize * static_cast<float>(c & 15);
+      const float t0 = cellSize * static_cast<float>(c / 16);
+      appendQuad(corner, negate(o), shade, u0, t0);
+      appendQuad(corner, o, shade, u0, t0);
+      appendQuad(corner, makeVec3(0, 0, 0), colour, u0, t0);
+    }
+    if (p[1] == '\n') {
+      x = startX;
+      y -= lineHeight;
+      ++p;
+    } else {
+      x += glyphWidth;
+    }
+  }
+}
+
+void flushText() {
+  if (world.textVertexCount == 0) return;
+  GpuDrawState s;
+  s.shade = GpuShade::Text;
+  s.blend = GpuBlend::Alpha;
+  s.cull = GpuCull::None;
+  s.depthTest = false;
+  s.depthWrite = false;
+  s.texture = fontTexture;
+  gpuDrawVertices(s, world.textVertices, world.textVertexCount);
+}
+
+void multiplyTextIntoImage(uint8_t* image, int x, int y, int imageWidth, const uint8_t* rendered,
+                           int boxWidth, int boxHeight) {
+  for (int r = 0; r < boxHeight; ++r)
+    for (int i = 0; i < boxWidth; ++i) {
+      const uint8_t* s = rendered + 4 * (static_cast<size_t>(r) * boxWidth + i);
+      uint8_t* d = image + 4 * (static_cast<size_t>(y + r) * imageWidth + (x + i));
+      d[0] = static_cast<uint8_t>((255 - s[0]) * d[0] >> 8);
+      d[1] = static_cast<uint8_t>((255 - s[1]) * d[1] >> 8);
+      d[2] = static_cast<uint8_t>((255 - s[2]) * d[2] >> 8);
+      d[3] = static_cast<uint8_t>((255 - s[2]) * d[2] >> 8);
+    }
+}
+
+int drawTextIntoImage(uint8_t* image, const char* text, int x, int y, int imageWidth,
+                      int boxWidth, int boxHeight, int pointSize, uint32_t textColour,
+                      uint32_t backColour, const char* fontName) {
+  if (boxWidth <= 0 || boxHeight <= 0) return 0;
+  std::vector<uint8_t> rendered(static_cast<size_t>(boxWidth) * static_cast<size_t>(boxHeight) * 4);
+  // Drawn with inverted colours, so that multiplying by the inverse gives the real ones.
+  if (!platformRenderTextLine(rendered.data(), boxWidth, boxHeight, text, pointSize,
+                              textColour ^ 0xFFFFFFu, backColour ^ 0xFFFFFFu, fontName))
+    return 0;
+  multiplyTextIntoImage(image, x, y, imageWidth, rendered.data(), boxWidth, boxHeight);
+  return 0;
+}
+
+void renderFontImage(uint8_t* image) {
+  std::memset(image, 255, 256 * 256 * 4);
+  for (int c = 0; c < 256; ++c) {
+    const char text[2] = {static_cast<char>(c), 0};
+    drawTextIntoImage(image, text, 16 * (c & 15), 16 * (c / 16), 256, 16, 16, 12, 0, 0xFFFFFF,
+                      "Lucida Console");
+  }
+  for (int i = 0; i < 256 * 256 * 4; ++i) image[i] = static_cast<uint8_t>(~image[i]);
+}
+
+void buildFontTexture() {
+  std::vector<uint8_t> image(256 * 256 * 4);
+  renderFontImage(image.data());
+  fontTexture = createTexture(image.data(), 256, 256, 0);
+}

@@ -1,9 +1,7 @@
 #include "script/arena.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "app/app_state.h"
+#include "characters/computer.h"
 #include "game/editor_window.h"
 #include "game/game_flow.h"
 #include "game/world.h"
@@ -17,34 +15,11 @@
 
 namespace {
 
-constexpr int editorBufferSize = 524288;  // the editor's text and its terminator
-char editorBuffer[editorBufferSize];
 bool worldCommandsRegistered = false;
 const char* lastError = nullptr;
 
-// Writes the editor's text to "edited.txt" byte for byte, through a temporary
-// file so that a failed write keeps the previous text.
-void saveEditedText(const char* text, size_t length) {
-  std::FILE* f = std::fopen("edited.txt.tmp", "wb");
-  if (!f) return;
-  bool ok = std::fwrite(text, 1, length, f) == length;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = std::rename("edited.txt.tmp", "edited.txt") == 0;
-  if (!ok) std::remove("edited.txt.tmp");
-}
-
-// Copies the edit control's text into the editor buffer (at most 524287 bytes).
-const char* readEditorText() {
-  const char* text = editorText();
-  size_t length = text ? std::strlen(text) : 0;
-  if (length > editorBufferSize - 1) length = editorBufferSize - 1;
-  if (length > 0) std::memcpy(editorBuffer, text, length);
-  editorBuffer[length] = 0;
-  saveEditedText(editorBuffer, length);
-  return editorBuffer;
-}
-
 void emptyWorld() {
+  world.wrestlerCount = 0;
   clearJointTable();
   clearBoxTable();
   world.lastBox = nullptr;
@@ -82,6 +57,8 @@ const char* compileArenaText(const char* text) {
 
 void endArenaBuild(bool failed) {
   if (world.lastBox) finishBox(*world.lastBox);
+  for (int i = 0; i < world.wrestlerCount; ++i)
+    world.wrestlers[i].opponent = chooseOpponent(world.wrestlers[i], Vec3{0, 0, 0}, Vec3{0, 0, 0});
   if (failed) emptyWorld();
   world.lastBox = nullptr;
   linkJoints();
@@ -90,7 +67,7 @@ void endArenaBuild(bool failed) {
 void compileAndApply(const char* text) {
   setSimulationFloatMode();  // arenas are built in the simulation's arithmetic
   beginArenaBuild();
-  if (editorMode) text = readEditorText();
+  if (editorMode) text = editorText();  // the editor window also saves it
   lastError = compileArenaText(text);
   if (!editorMode) {
     if (lastError) platformShowWarning("Error in MOD file", lastError);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
+#include "characters/build_man.h"
 #include "game/world.h"
 #include "physics/box_table.h"
 #include "physics/cut_plane.h"
@@ -26,14 +27,26 @@ int truncateToInt(float x) {
 // The facing of direction d: 0 along +z, pi/2 along +x.
 float facingOf(const Vec3& d) { return std::atan2(d.x, d.z); }
 
-// The editor's wrestlers are built at once into the wrestler table, which
-// lands with the wrestlers; until then the editor shows the arena without them.
-void buildEditorMan(Vec3, float, int) {}
+// In the editor a wrestler is built at once into the next slot of the
+// wrestler table (up to 4): kind 2 and 3 are the keyboard players, any other
+// the computer. Its opponent is chosen when the text is done.
+void buildEditorMan(Vec3 position, float facing, int kind) {
+  if (world.wrestlerCount >= maxWrestlers) return;
+  if (world.boxCount + manBodyCount > maxBoxes) {
+    compileError(errTooManyBoxes);
+    return;
+  }
+  scriptCompiler.work += boxCommandWork * manBodyCount;
+  Man& man = world.wrestlers[world.wrestlerCount];
+  buildMan(man, position, facing, kind, nullptr);
+  man.controllerKind = kind == 2 ? 0 : kind == 3 ? 1 : 2;
+  man.action = 1;
+  world.wrestlerCount += 1;
+}
 
 // addbox(size, position, material, fixed): finishes the previous box, then
 // makes a block of half extents size at position.
-void addBox(HandlerArgs* h) {
-  *h->result = Vec3{0, 0, 0};
+void addBox(const Vec3* a) {
   if (world.lastBox) finishBox(*world.lastBox);
   if (world.boxCount >= maxBoxes) {
     world.lastBox = nullptr;
@@ -41,35 +54,24 @@ void addBox(HandlerArgs* h) {
     return;
   }
   scriptCompiler.work += boxCommandWork;
-  int material = truncateToInt(h->arguments[2]->x);
+  int material = truncateToInt(a[2].x);
   material = material < 0 ? 0 : material > 31 ? 31 : material;
-  Box* box = createBox(*h->arguments[0], *h->arguments[1], material, 0.0625f);
+  Box* box = createBox(a[0], a[1], material, 0.0625f);
   world.lastBox = box;
-  if (truncateToInt(h->arguments[3]->x) != 0) makeStatic(*box);
+  if (truncateToInt(a[3].x) != 0) makeStatic(*box);
 }
 
 // cutplane(normal, offset): keeps the part of the last box where dot(normal, p) > offset.x.
-void cutPlaneCommand(HandlerArgs* h) {
-  *h->result = Vec3{0, 0, 0};
+void cutPlaneCommand(const Vec3* a) {
   if (!world.lastBox) return;
   scriptCompiler.work += boxCommandWork;
-  cutPlane(*world.lastBox, *h->arguments[0], h->arguments[1]->x);
-}
-
-// random(a): three draws r1, r2, r3 give (2·r3 − 1, 2·r2 − 1, 2·r1 − 1).
-void randomVector(HandlerArgs* h) {
-  *h->result = Vec3{0, 0, 0};
-  float r1 = world.physicsRandom.next();
-  float r2 = world.physicsRandom.next();
-  float r3 = world.physicsRandom.next();
-  *h->result = Vec3{2 * r3 - 1, 2 * r2 - 1, 2 * r1 - 1};
+  cutPlane(*world.lastBox, a[0], a[1].x);
 }
 
 // turnto(d): turns the last box to face d (yaw, then pitch).
-void turnTo(HandlerArgs* h) {
-  *h->result = Vec3{0, 0, 0};
+void turnTo(const Vec3* a) {
   if (!world.lastBox) return;
-  const Vec3 d = *h->arguments[0];
+  const Vec3 d = a[0];
   rotateRows02(world.lastBox->orientation, std::atan2(d.x, d.z));
   const float horizontal = std::sqrt(d.x * d.x + d.z * d.z);
   rotateRows12(world.lastBox->orientation, std::atan2(d.y, horizontal));
@@ -77,32 +79,47 @@ void turnTo(HandlerArgs* h) {
 
 // man(position, direction, n): outside the editor a start spot for the
 // match; in the editor a wrestler built at once.
-void man(HandlerArgs* h) {
-  *h->result = Vec3{0, 0, 0};
-  const Vec3 position = *h->arguments[0];
-  const float facing = facingOf(*h->arguments[1]);
+void man(const Vec3* a) {
+  const float facing = facingOf(a[1]);
   if (editorMode) {
-    buildEditorMan(position, facing, truncateToInt(h->arguments[2]->x));
+    buildEditorMan(a[0], facing, truncateToInt(a[2].x));
     return;
   }
   if (world.startSpotCount >= maxStartSpots) return;
-  world.startSpots[world.startSpotCount++] = StartSpot{position, facing};
+  world.startSpots[world.startSpotCount++] = StartSpot{a[0], facing};
 }
 
 // breakability(n): the last box breaks above an impulse of max(n.x, 10).
-void breakability(HandlerArgs* h) {
+void breakability(const Vec3* a) {
+  if (world.lastBox) setBreakThreshold(*world.lastBox, a[0].x);
+}
+
+// A command as a handler: its arguments are read before the result (0,0,0)
+// is written, because linked code may give the result an argument's slot.
+template <void (*command)(const Vec3*), int argumentCount>
+void commandHandler(HandlerArgs* h) {
+  Vec3 a[argumentCount];
+  for (int i = 0; i < argumentCount; ++i) a[i] = *h->arguments[i];
+  command(a);
   *h->result = Vec3{0, 0, 0};
-  if (world.lastBox) setBreakThreshold(*world.lastBox, h->arguments[0]->x);
+}
+
+// random(a): three draws r1, r2, r3 give (2·r3 − 1, 2·r2 − 1, 2·r1 − 1); a is unused.
+void randomVector(HandlerArgs* h) {
+  float r1 = world.physicsRandom.next();
+  float r2 = world.physicsRandom.next();
+  float r3 = world.physicsRandom.next();
+  *h->result = Vec3{2 * r3 - 1, 2 * r2 - 1, 2 * r1 - 1};
 }
 
 }  // namespace
 
 void addWorldCommands() {
   // ORDER FUNCTIONS: after the twelve built-ins.
-  addFunctionEntry("addbox", 4, addBox);
-  addFunctionEntry("cutplane", 2, cutPlaneCommand);
+  addFunctionEntry("addbox", 4, commandHandler<addBox, 4>);
+  addFunctionEntry("cutplane", 2, commandHandler<cutPlaneCommand, 2>);
   addFunctionEntry("random", 1, randomVector);
-  addFunctionEntry("turnto", 1, turnTo);
-  addFunctionEntry("man", 3, man);
-  addFunctionEntry("breakability", 1, breakability);
+  addFunctionEntry("turnto", 1, commandHandler<turnTo, 1>);
+  addFunctionEntry("man", 3, commandHandler<man, 3>);
+  addFunctionEntry("breakability", 1, commandHandler<breakability, 1>);
 }

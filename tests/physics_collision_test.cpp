@@ -92,6 +92,20 @@ TEST_F(PhysicsCollision, RestingBlockGivesFourContactsAndAPenaltyForce) {
   EXPECT_EQ(block->lastOutsideTick, 0);
 }
 
+// Contacts past the table's end are dropped and counted, never written.
+TEST_F(PhysicsCollision, FullContactTableDropsTheExcess) {
+  addGround();
+  createBox(makeVec3(1, 1, 1), makeVec3(0, -9.01f, 0), 0, 0.0625f);
+  world.contactCount = maxContactPoints - 1;
+  world.penaltyCount = maxPenaltyForces;
+  int droppedContacts = world.droppedContacts, droppedPenalties = world.droppedPenalties;
+  findContacts();
+  EXPECT_EQ(world.contactCount, maxContactPoints);
+  EXPECT_EQ(world.penaltyCount, maxPenaltyForces);
+  EXPECT_EQ(world.droppedContacts - droppedContacts, 3);
+  EXPECT_EQ(world.droppedPenalties - droppedPenalties, 1);
+}
+
 TEST_F(PhysicsCollision, OverlappingSpheresButApartBoxesRecordNothing) {
   Box* a = createBox(makeVec3(1, 1, 1), makeVec3(0, 0, 0), 0, 0.0625f);
   Box* b = createBox(makeVec3(1, 1, 1), makeVec3(2.1f, 2.1f, 0), 0, 0.0625f);

@@ -1,11 +1,19 @@
 // World commands and arena builds: what a text puts into the world.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/app_state.h"
+#include "game/editor_window.h"
 #include "game/world.h"
 #include "physics/box.h"
 #include "script/arena.h"
@@ -208,6 +216,113 @@ TEST_F(ScriptArena, TheStageHasItsBreakablePlanks) {
   EXPECT_EQ(world.boxes[3].isStatic, 1);
   EXPECT_EQ(world.boxes[6].breakThreshold, 270);  // the loose plank underneath
   EXPECT_EQ(world.boxes[6].isStatic, 0);
+}
+
+// The editor configuration builds the editor's text (whatever the argument),
+// shows the outcome in the caption and lists the values in "asm.txt".
+class ScriptEditorBuild : public ScriptArena {
+ protected:
+  void SetUp() override {
+    ScriptArena::SetUp();
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    const std::string dir = ::testing::TempDir() + "script_editor_build";
+    mkdir(dir.c_str(), 0700);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    std::remove("asm.txt");
+    editorMode = 1;
+  }
+  void TearDown() override {
+    editorMode = 0;
+    EXPECT_EQ(chdir(previous), 0);
+    ScriptArena::TearDown();
+  }
+  // Makes text the editor's text (as if loaded from "edited.txt") and builds it.
+  static void buildInEditor(const char* text) {
+    { std::ofstream("edited.txt") << text; }
+    loadEditedFile();
+    compileAndApply("this argument is ignored in the editor");
+  }
+  static std::string listing() {
+    std::ifstream in("asm.txt");
+    std::stringstream s;
+    s << in.rdbuf();
+    return in ? s.str() : "(none)";
+  }
+  char previous[4096];
+};
+
+TEST_F(ScriptEditorBuild, AnEmptyTextGivesTheGroundAndNoListing) {
+  buildInEditor("");
+  EXPECT_EQ(lastArenaError(), nullptr);
+  EXPECT_EQ(world.boxCount, 1);
+  EXPECT_STREQ(editorCaption(), "Tumblefolk level editor");
+  EXPECT_EQ(listing(), "(none)");
+}
+
+TEST_F(ScriptEditorBuild, AnErrorShowsInTheCaptionUntilTheTextIsComplete) {
+  buildInEditor("addbox(vec(1,1,1),vec(0,5,0),0,0);addbox(");
+  EXPECT_STREQ(editorCaption(), "Value or ( expected");
+  EXPECT_EQ(world.boxCount, 0);
+  buildInEditor("addbox(vec(1,1,1),vec(0,5,0),0,0);addbox(vec(1,1,1),vec(0,8,0),0,0)");
+  EXPECT_STREQ(editorCaption(), "Tumblefolk level editor");
+  EXPECT_EQ(world.boxCount, 3);
+  EXPECT_EQ(listing(), "Const: r0 = 0,0,0\nConst: r1 = 0,0,0\nRESULT: r1\n");
+}
+
+TEST_F(ScriptEditorBuild, ManBuildsWrestlersThatFaceTheirNearestOpponent) {
+  std::string text = builtInArenaTexts[1];
+  text += "man(vec(0,0,40),vec(0,0,1),2);";  // a fifth is ignored
+  buildInEditor(text.c_str());
+  ASSERT_EQ(lastArenaError(), nullptr);
+  ASSERT_EQ(world.wrestlerCount, 4);
+  EXPECT_EQ(world.boxCount, 19 + 4 * 15);
+  EXPECT_EQ(world.startSpotCount, 0);
+  const int kinds[] = {0, 1, 2, 2};  // from the kinds 2, 3, 0, 1 of the text
+  for (int i = 0; i < 4; ++i) {
+    const Man& man = world.wrestlers[i];
+    EXPECT_EQ(man.controllerKind, kinds[i]) << i;
+    EXPECT_EQ(man.action, 1) << i;
+    ASSERT_NE(man.opponent, nullptr) << i;
+    EXPECT_NE(man.opponent, &man) << i;
+  }
+  // (0,0,-25) is nearer to (25,0,0) and (-25,0,0) than to (0,0,25); the first of them wins.
+  EXPECT_EQ(world.wrestlers[0].opponent, &world.wrestlers[2]);
+
+  buildInEditor((text + "oops").c_str());
+  EXPECT_EQ(world.wrestlerCount, 0);
+  EXPECT_EQ(world.boxCount, 0);
+}
+
+// Linked code may put a command's result in the slot of its own argument:
+// the size below (r1) is also where addbox's result goes.
+TEST_F(ScriptEditorBuild, LinkedCommandsReadTheirArgumentsBeforeTheResult) {
+  { std::ofstream("edited.txt") << "nothing()={}; b=nothing(); s=b+vec(1,1,1); addbox(s, vec(0,5,0), 0, 0)"; }
+  loadEditedFile();
+  scriptCompiler.lastValue = Operand{0, {0, 0, 0}};  // as before a run's first expression statement
+  compileAndApply(nullptr);
+  ASSERT_EQ(lastArenaError(), nullptr);
+  EXPECT_EQ(listing(),
+            "Const: r0 = 1,1,1\nConst: r2 = 0,5,0\nConst: r3 = 0,0,0\nConst: r4 = 0,0,0\n"
+            "op+ r1, r0,r0\naddbox r1, r1,r2,r3,r4\nRESULT: r1\n");
+  ASSERT_EQ(world.boxCount, 2);  // built when the linked program ran
+  float top = -1e9f;
+  for (int i = 0; i < world.boxes[1].vertexCount; ++i) top = std::max(top, world.boxes[1].vertices[i].position.y);
+  EXPECT_EQ(top, 2);  // half extents r0 + r0 = (2,2,2)
+}
+
+// The modders' reference must show an arena that builds.
+TEST_F(ScriptArena, TheReadmeExampleBuilds) {
+  std::ifstream in(std::string(GRAPPLER_SOURCE_DIR) + "/README.md");
+  std::stringstream readme;
+  readme << in.rdbuf();
+  const std::string text = readme.str();
+  const size_t start = text.find("post(pos)={");
+  ASSERT_NE(start, std::string::npos);
+  const size_t end = text.find("```", start);
+  ASSERT_EQ(build(text.substr(start, end - start)), "");
+  EXPECT_EQ(world.boxCount, 1 + 1 + 4 + 1);
+  EXPECT_EQ(world.boxes[6].faceCount, 2 + 12);
+  EXPECT_EQ(world.startSpotCount, 2);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "app/app_state.h"
 #include "app/configuration.h"
+#include "platform/gl_backend.h"
+#include "render/device.h"
 #include "platform/platform.h"
 #include "platform/sdl/gtk_common.h"
 #include "platform/sdl/sdl_internal.h"
@@ -68,11 +70,20 @@ bool platformOpenMainWindow(const char* title, int width, int height, bool isWin
     SDL_Log("Cannot create an OpenGL 3.3 context: %s", SDL_GetError());
     return false;
   }
-  SDL_GL_SetSwapInterval(0);
+  // Presenting waits for the vertical retrace, as the game was made to run.
+  SDL_GL_SetSwapInterval(1);
+  if (!createDevice()) {
+    const char* message =
+        "Tumblefolk cannot draw on this computer: its graphics driver offers no OpenGL 3.3.";
+    SDL_Log("%s", message);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, mainSdlWindow);
+    return false;
+  }
   return true;
 }
 
 void platformCloseMainWindow() {
+  gpuClose();
   if (mainGlContext) SDL_GL_DeleteContext(mainGlContext);
   if (mainSdlWindow) SDL_DestroyWindow(mainSdlWindow);
   mainGlContext = nullptr;

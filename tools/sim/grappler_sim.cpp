@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "game/editor_window.h"
 #include "game/game_flow.h"
 #include "game/world.h"
 #include "platform/headless/headless.h"
 #include "tools/sim/sim_options.h"
 #include "tools/sim/sim_report.h"
+#include "tools/sim/sim_shots.h"
 
 int editorMode = 0;
 
@@ -22,12 +24,12 @@ int fail(const std::string& message) {
   return 2;
 }
 
-// An arena file as the launcher loads one: at most 65535 bytes.
-bool readArenaFile(const std::string& path, std::string& text) {
+// At most `limit` bytes of a file (the launcher reads arena files up to 65535).
+bool readTextFile(const std::string& path, size_t limit, std::string& text) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  std::vector<char> buffer(65536);
-  size_t n = std::fread(buffer.data(), 1, 65535, f);
+  std::vector<char> buffer(limit + 1);
+  size_t n = std::fread(buffer.data(), 1, limit, f);
   bool ok = !std::ferror(f);
   std::fclose(f);
   text.assign(buffer.data(), n);
@@ -47,12 +49,18 @@ int main(int argc, char** argv) {
   SimOptions o;
   std::string error;
   if (!parseSimOptions(argc, argv, o, error)) return fail(error);
-  if (!o.editorFile.empty()) return fail("--editor is not available in this build yet");
-  if (!o.shots.empty()) return fail("--shot needs the renderer, which this build does not have yet");
+  if (!openShotRenderer(o, error)) return fail(error);
 
-  static std::string modText;
+  static std::string modText, editorFileText;
+  if (!o.editorFile.empty()) {
+    // The editor configuration with the file as the editor's text.
+    if (!readTextFile(o.editorFile, editorBufferSize - 1, editorFileText))
+      return fail("cannot read editor file '" + o.editorFile + "'");
+    editorMode = 1;
+    setEditorTextForRun(editorFileText.c_str());
+  }
   if (!o.modFile.empty()) {
-    if (!readArenaFile(o.modFile, modText)) return fail("cannot read arena file '" + o.modFile + "'");
+    if (!readTextFile(o.modFile, 65535, modText)) return fail("cannot read arena file '" + o.modFile + "'");
     setLoadedArenaText(modText.c_str());
     world.arenaIndex = -1;
   } else {
@@ -65,8 +73,9 @@ int main(int argc, char** argv) {
 
   setHeadlessMilliseconds(o.clock);
   gameInit();
-  if (!o.menu) newMatch();
+  if (!o.menu && !editorMode) newMatch();
   if (o.worldEvents) printWorldEvent(0);
+  if (!takeShots(o, 0, error)) return fail(error);
 
   std::vector<double> stepMicros;
   if (o.bench) stepMicros.reserve(static_cast<size_t>(o.ticks));
@@ -78,6 +87,7 @@ int main(int argc, char** argv) {
     auto end = std::chrono::steady_clock::now();
     if (o.bench) stepMicros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     ++ticksRun;
+    if (!takeShots(o, ticksRun, error)) return fail(error);
     if (o.traceEvery > 0 && ticksRun % o.traceEvery == 0) printTickEvent(ticksRun);
     if (o.untilOver && world.gameState == StateOver) break;
   }

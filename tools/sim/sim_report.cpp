@@ -1,31 +1,104 @@
 #include "tools/sim/sim_report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/app_state.h"
 #include "game/world.h"
+#include "physics/box.h"
+#include "script/arena.h"
 
 namespace {
+
+void printMen() {
+  std::printf("\"men\":[");
+  for (int i = 0; i < world.wrestlerCount; i++) {
+    const Man& m = world.wrestlers[i];
+    const Vec3& c = m.centreOfMass;
+    std::printf("%s{\"com\":[%.4f,%.4f,%.4f],\"headY\":%.4f,\"gait\":%d,\"action\":%d,"
+                "\"lost\":%s,\"controllerKind\":%d}",
+                i ? "," : "", c.x, c.y, c.z, m.bodies[2]->position.y, m.gait, m.action,
+                m.lost ? "true" : "false", m.controllerKind);
+  }
+  std::printf("]");
+}
+
+void printStartSpots() {
+  std::printf("\"startSpots\":[");
+  for (int i = 0; i < world.startSpotCount; i++) {
+    const StartSpot& s = world.startSpots[i];
+    std::printf("%s[%.4f,%.4f,%.4f,%.4f]", i ? "," : "", s.position.x, s.position.y, s.position.z,
+                s.facing);
+  }
+  std::printf("]");
+}
 
 void printPlaces() {
   std::printf("\"placeOf\":[%d,%d,%d,%d]", world.placeOf[0], world.placeOf[1], world.placeOf[2],
               world.placeOf[3]);
 }
 
+// A float as JSON: shortest exact form, null for a value JSON cannot hold.
+void printNumber(float value) {
+  if (std::isfinite(value)) std::printf("%.9g", double(value));
+  else std::printf("null");
+}
+
+void printBox(const Box& box) {
+  std::printf("{\"pos\":[");
+  printNumber(box.position.x);
+  std::printf(",");
+  printNumber(box.position.y);
+  std::printf(",");
+  printNumber(box.position.z);
+  std::printf("],\"volume6\":");
+  printNumber(box.volume6);
+  std::printf(",\"mass\":");
+  printNumber(box.mass);
+  std::printf(",\"static\":%s,\"disabled\":%s,\"material\":%d,\"faces\":%d,\"tag\":%d,\"breakThreshold\":",
+              box.isStatic ? "true" : "false", box.disabled ? "true" : "false", box.material, box.faceCount, box.tag);
+  printNumber(box.breakThreshold);
+  std::printf("}");
+}
+
+// A JSON string, or null for a null text.
+void printJsonString(const char* text) {
+  if (!text) {
+    std::printf("null");
+    return;
+  }
+  std::putchar('"');
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
+    if (*c == '"' || *c == '\\') std::printf("\\%c", *c);
+    else if (*c < 0x20) std::printf("\\u%04x", *c);
+    else std::putchar(*c);
+  }
+  std::putchar('"');
+}
+
 }  // namespace
 
 void printWorldEvent(int tick) {
-  std::printf("{\"event\":\"world\",\"tick\":%d,\"error\":null,\"boxes\":[],\"joints\":0,"
-              "\"wrestlers\":0,\"startSpots\":[]}\n",
-              tick);
+  std::printf("{\"event\":\"world\",\"tick\":%d,\"error\":", tick);
+  printJsonString(lastArenaError());
+  std::printf(",\"boxes\":[");
+  for (int i = 0; i < world.boxCount; i++) {
+    if (i > 0) std::printf(",");
+    printBox(world.boxes[i]);
+  }
+  std::printf("],\"joints\":%d,\"wrestlers\":%d,", world.jointCount, world.wrestlerCount);
+  printStartSpots();
+  std::printf("}\n");
 }
 
 void printTickEvent(int tick) {
-  std::printf("{\"event\":\"tick\",\"tick\":%d,\"state\":%d,\"men\":[],", tick, world.gameState);
+  std::printf("{\"event\":\"tick\",\"tick\":%d,\"state\":%d,", tick, world.gameState);
+  printMen();
+  std::printf(",");
   printPlaces();
-  std::printf(",\"menuPage\":%d,\"selectedMenuItem\":%d,\"boxes\":0}\n", world.menuPage,
-              world.selectedMenuItem);
+  std::printf(",\"menuPage\":%d,\"selectedMenuItem\":%d,\"boxes\":%d}\n", world.menuPage,
+              world.selectedMenuItem, world.boxCount);
 }
 
 void printEndEvent(int tick) {

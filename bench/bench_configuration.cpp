@@ -1,0 +1,2 @@
+// Benchmarks run the player's configuration.
+int editorMode = 0;

@@ -1,0 +1,18 @@
+#include "characters/keyboard.h"
+
+#include "app/app_state.h"
+
+namespace {
+// Scan code tested for each command bit, one row per keyboard player.
+const uint8_t commandKeys[2][6] = {
+    {scan::Left, scan::Right, scan::Up, scan::Down, scan::Backspace, scan::Enter},
+    {0x1E, 0x20, 0x11, 0x1F, scan::LeftShift, scan::Ctrl},  // A D W S, Shift, Ctrl
+};
+}  // namespace
+
+int32_t keyboardCommands(int kind) {
+  int32_t q = 0;
+  for (int i = 0; i < 6; i++)
+    if (keyDown[commandKeys[kind][i]] != 0) q |= 1 << i;
+  return q;
+}

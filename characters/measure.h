@@ -1,0 +1,15 @@
+#pragma once
+// Whole-body measurements of a wrestler, over its 15 boxes.
+#include "characters/character_state.h"
+#include "physics/vec3.h"
+
+// Mass-weighted mean position; (0, 0, 0) when it lies more than 1000 from the origin.
+Vec3 massCentre(const Man& man);
+// Mass-weighted mean velocity, per step.
+Vec3 massCentreVelocity(const Man& man);
+// Angular momentum about point c for a frame moving with velocity u.
+Vec3 angularMomentum(const Man& man, Vec3 c, Vec3 u);
+// Twice the kinetic energy.
+float motionEnergy(const Man& man);
+// Cosine of the bend between links a and b whose far ends lie c apart (1 = straight).
+float lawOfCosines(float a, float b, float c);

@@ -1,0 +1,82 @@
+// The joint motors and the whole-body measurements.
+#include <cmath>
+
+#include "characters/measure.h"
+#include "characters/men.h"
+#include "game/world.h"
+#include "physics/box_motion.h"
+#include "physics/joints.h"
+#include "physics/mat3.h"
+
+namespace {
+
+// Turns bodyA towards the target relative orientation, at most target.strength per call.
+void driveMotor(const Joint& joint, const JointTarget& target) {
+  Box* A = joint.bodyA;
+  Box* B = joint.bodyB;
+  Vec3 p = scale(cross(mulTransposedVec(B->orientation, target.primary),
+                       mulTransposedVec(A->orientation, joint.axisA)),
+                 0.4f);
+  Vec3 q = scale(cross(mulTransposedVec(B->orientation, target.secondary),
+                       mulTransposedVec(A->orientation, joint.twistAxisA)),
+                 0.4f * 0.25f);
+  Vec3 e = sub(add(p, q), sub(A->angularVelocity, B->angularVelocity));
+  float e2 = lengthSquared(e);
+  if (e2 > target.strength * target.strength) e = scale(e, target.strength / std::sqrt(e2));
+  Vec3 impulse = scale(e, 0.7f / (A->invInertia + B->invInertia));
+  applyAngularImpulsePair(*A, *B, impulse);
+}
+
+}  // namespace
+
+void driveMotors() {
+  for (int i = 0; i < world.wrestlerCount; i++) {
+    const Man& man = world.wrestlers[i];
+    for (int j = 0; j < manJointCount; j++) driveMotor(*man.joints[j], man.targets[j]);
+  }
+}
+
+Vec3 massCentre(const Man& man) {
+  Vec3 sum = makeVec3(0, 0, 0);
+  float mass = 0;
+  for (const Box* box : man.bodies) {
+    addTo(sum, scale(box->position, box->mass));
+    mass += box->mass;
+  }
+  Vec3 c = scale(sum, 1.0f / mass);
+  if (lengthSquared(c) > 1000000.0f) return makeVec3(0, 0, 0);
+  return c;
+}
+
+Vec3 massCentreVelocity(const Man& man) {
+  Vec3 sum = makeVec3(0, 0, 0);
+  float mass = 0;
+  for (const Box* box : man.bodies) {
+    addTo(sum, scale(box->velocity, box->mass));
+    mass += box->mass;
+  }
+  return scale(sum, 1.0f / mass);
+}
+
+Vec3 angularMomentum(const Man& man, Vec3 c, Vec3 u) {
+  Vec3 sum = makeVec3(0, 0, 0);
+  for (const Box* box : man.bodies) {
+    addTo(sum, scale(cross(sub(box->velocity, u), sub(box->position, c)), box->mass));
+    addTo(sum, scale(box->angularVelocity, box->inertia));
+  }
+  return sum;
+}
+
+float motionEnergy(const Man& man) {
+  float sum = 0;
+  for (const Box* box : man.bodies)
+    sum += box->mass * lengthSquared(box->velocity) +
+           box->inertia * lengthSquared(box->angularVelocity);
+  return sum;
+}
+
+float lawOfCosines(float a, float b, float c) {
+  if (a + b <= c) return 1.0f;
+  if (b > a + c) return -1.0f;
+  return -(b * b - c * c + a * a) / (2.0f * a * b);
+}

@@ -1,0 +1,51 @@
+#include "game/fall_rule.h"
+
+#include "characters/body_plan.h"
+#include "characters/build_man.h"
+#include "characters/routine.h"
+#include "game/world.h"
+#include "physics/box.h"
+
+namespace {
+// Parts that may touch the ground: both feet and both shins.
+bool mayTouchGround(int part) {
+  return part == PartFoot0 || part == PartShin0 || part == PartFoot1 || part == PartShin1;
+}
+
+// The match is decided: the one still standing takes first place at once, so
+// the standings are complete on the tick the match ends, whatever the order in
+// which the wrestlers are evaluated.
+void recordSurvivor() {
+  for (int i = 0; i < world.wrestlerCount; i++) {
+    if (world.wrestlers[i].lost == 0) {
+      world.placeOf[0] = i;
+      return;
+    }
+  }
+}
+}  // namespace
+
+void evaluateFall(Man& man, Man& opponent) {
+  int tick = world.tickCount;
+  if (world.matchStartTick < tick - 50) {
+    for (int i = 0; i < manBodyCount; i++) {
+      if (mayTouchGround(i)) continue;
+      if (man.bodies[i]->lastGroundTick < tick - 1 || world.gameState == StateWaiting) continue;
+      if (man.lost == 0) {
+        man.lost = 1;
+        world.menRemaining -= 1;
+        // A world whose count of wrestlers was never set must not write outside the table.
+        if (world.menRemaining >= 0 && world.menRemaining < 4) world.placeOf[world.menRemaining] = manIndex(man);
+        if (world.menRemaining == 1) {
+          world.overTicks = 0;
+          world.gameState = StateOver;
+          recordSurvivor();
+        }
+      }
+      man.action = ActionDecided;
+      opponent.action = ActionDecided;
+    }
+  }
+  if (world.gameState == StateOver && man.lost == 0) world.placeOf[0] = manIndex(man);
+  world.overTicks += 1;
+}

@@ -1,0 +1,228 @@
+// The graphics device on OpenGL 3.3 core: an offscreen back buffer of the
+// game's chosen size with depth and stencil, the one shader program, the
+// scene, shadow and text vertex buffers, and presenting into the window.
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/gl_backend.h"
+#include "platform/sdl/gl_internal.h"
+
+GlDevice gl;
+
+namespace {
+
+SDL_Window* hiddenWindow = nullptr;
+SDL_GLContext hiddenContext = nullptr;
+
+void setError(char* error, int size, const char* text) {
+  if (error && size > 0) std::snprintf(error, static_cast<size_t>(size), "%s", text);
+}
+
+// One vertex array for each layout: SceneVertex on `buffer`, or positions only.
+GLuint makeVertexArray(GLuint buffer, bool positionsOnly) {
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  if (positionsOnly) {
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+    glEnableVertexAttribArray(0);
+  } else {
+    const GLsizei stride = sizeof(SceneVertex);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    // 0xAARRGGBB in memory is blue, green, red, alpha.
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(12));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16));
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+  }
+  glBindVertexArray(0);
+  return vao;
+}
+
+GLuint makeBuffer(GLsizeiptr bytes) {
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+  return buffer;
+}
+
+bool makeBackBuffer(int width, int height) {
+  glGenFramebuffers(1, &gl.frameBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.frameBuffer);
+  glGenRenderbuffers(1, &gl.colourBuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, gl.colourBuffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.colourBuffer);
+  glGenRenderbuffers(1, &gl.depthStencilBuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, gl.depthStencilBuffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            gl.depthStencilBuffer);
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+// The textures an empty material slot samples: a flat normal for the bump
+// pass, white for the colour pass, so an unmapped material still shows lit.
+void makeDefaultTextures() {
+  const uint8_t flatNormal[4] = {127, 127, 255, 0};
+  const uint8_t white[4] = {255, 255, 255, 255};
+  gl.flatNormalTexture = static_cast<GLuint>(gpuCreateTexture(flatNormal, 1, 1, false));
+  gl.whiteTexture = static_cast<GLuint>(gpuCreateTexture(white, 1, 1, false));
+}
+
+}  // namespace
+
+bool gpuOpen(int backWidth, int backHeight) {
+  if (gl.ready) return true;
+  if (backWidth <= 0 || backHeight <= 0) return false;
+  if (!SDL_GL_GetCurrentContext() || epoxy_gl_version() < 33) return false;
+  gl.width = backWidth;
+  gl.height = backHeight;
+  if (!makeBackBuffer(backWidth, backHeight)) return false;
+  if (!makeShaderProgram()) return false;
+  gl.sceneBuffer = makeBuffer(static_cast<GLsizeiptr>(gpuVertexCapacity * sizeof(SceneVertex)));
+  gl.shadowBuffer = makeBuffer(static_cast<GLsizeiptr>(gpuVertexCapacity * 12));
+  gl.textBuffer = makeBuffer(0);
+  gl.sceneArray = makeVertexArray(gl.sceneBuffer, false);
+  gl.shadowArray = makeVertexArray(gl.shadowBuffer, true);
+  gl.textArray = makeVertexArray(gl.textBuffer, false);
+  makeDefaultTextures();
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl.ready = glGetError() == GL_NO_ERROR;
+  return gl.ready;
+}
+
+bool gpuOpenOffscreen(int backWidth, int backHeight, char* error, int errorSize) {
+  if (gl.ready) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    setError(error, errorSize, "no display to draw on (set DISPLAY, run under xvfb-run, "
+                               "or set SDL_VIDEODRIVER=offscreen)");
+    return false;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  hiddenWindow = SDL_CreateWindow("Tumblefolk", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (hiddenWindow) hiddenContext = SDL_GL_CreateContext(hiddenWindow);
+  if (!hiddenContext) {
+    setError(error, errorSize, "cannot create an OpenGL 3.3 context on this display");
+    gpuClose();
+    return false;
+  }
+  if (!gpuOpen(backWidth, backHeight)) {
+    setError(error, errorSize, "this display's OpenGL cannot hold the renderer (needs 3.3 core)");
+    gpuClose();
+    return false;
+  }
+  return true;
+}
+
+bool gpuReady() { return gl.ready; }
+
+void gpuClose() {
+  if (gl.ready) {
+    glDeleteFramebuffers(1, &gl.frameBuffer);
+    glDeleteRenderbuffers(1, &gl.colourBuffer);
+    glDeleteRenderbuffers(1, &gl.depthStencilBuffer);
+    glDeleteBuffers(1, &gl.sceneBuffer);
+    glDeleteBuffers(1, &gl.shadowBuffer);
+    glDeleteBuffers(1, &gl.textBuffer);
+    glDeleteVertexArrays(1, &gl.sceneArray);
+    glDeleteVertexArrays(1, &gl.shadowArray);
+    glDeleteVertexArrays(1, &gl.textArray);
+    glDeleteProgram(gl.program);
+  }
+  gl = GlDevice{};
+  if (hiddenContext) SDL_GL_DeleteContext(hiddenContext);
+  if (hiddenWindow) SDL_DestroyWindow(hiddenWindow);
+  hiddenContext = nullptr;
+  hiddenWindow = nullptr;
+}
+
+int gpuCreateTexture(const uint8_t* pixels, int width, int height, bool mipmaps) {
+  if (!SDL_GL_GetCurrentContext() || !pixels || width <= 0 || height <= 0) return 0;
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (mipmaps) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  }
+  return static_cast<int>(texture);
+}
+
+void gpuBeginFrame(uint32_t clearColour) {
+  if (!gl.ready) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.frameBuffer);
+  glViewport(0, 0, gl.width, gl.height);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glClearColor(((clearColour >> 16) & 0xFF) / 255.0f, ((clearColour >> 8) & 0xFF) / 255.0f,
+               (clearColour & 0xFF) / 255.0f, ((clearColour >> 24) & 0xFF) / 255.0f);
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void gpuPresent() {
+  if (!gl.ready) return;
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  if (!window || window == hiddenWindow) {
+    glFlush();
+    return;
+  }
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window, &w, &h);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.frameBuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glViewport(0, 0, w, h);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glBlitFramebuffer(0, 0, gl.width, gl.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  SDL_GL_SwapWindow(window);
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.frameBuffer);
+}
+
+bool gpuReadBackBuffer(uint8_t* pixels, int pitch) {
+  if (!gl.ready || !pixels || pitch < 4 * gl.width) return false;
+  std::vector<uint8_t> bottomUp(static_cast<size_t>(gl.width) * static_cast<size_t>(gl.height) * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.frameBuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, gl.width, gl.height, GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());
+  if (glGetError() != GL_NO_ERROR) return false;
+  const size_t rowBytes = static_cast<size_t>(gl.width) * 4;
+  for (int row = 0; row < gl.height; ++row)
+    std::memcpy(pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch),
+                bottomUp.data() + static_cast<size_t>(gl.height - 1 - row) * rowBytes, rowBytes);
+  return true;
+}
+
+void gpuDesktopSize(int* width, int* height) {
+  SDL_DisplayMode mode;
+  *width = *height = 0;
+  if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    *width = mode.w;
+    *height = mode.h;
+  }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The two transforms that do not come from the scene: the projection, fixed
+// once, and the view built from the camera every frame. Matrices are
+// row-vector (a point v lands at v·M), left-handed, depth 0..1, stored by rows.
+#include "physics/mat3.h"
+#include "physics/vec3.h"
+
+extern float aspectRatio;      // width / height the projection is made for
+extern float projectionMatrix[16];
+extern float viewMatrix[16];
+// Window pixel (px, py) maps to the view-space direction
+// ((px + pickOriginX)·pickScaleX, (py + pickOriginY)·pickScaleY, 1), up to the caller's signs.
+extern float pickOriginX, pickOriginY, pickScaleX, pickScaleY;
+
+// The perspective for aspectRatio (vertical half angle at least atan 0.55 on
+// wide screens) and the picking factors for the window's size.
+void setProjection();
+// The view from a camera whose orientation rows are its axes in world
+// coordinates: a world point v lands at orientation·(v − eye).
+void setViewTransform(const Mat3& orientation, Vec3 eye);

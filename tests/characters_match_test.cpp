@@ -1,0 +1,205 @@
+// Whole matches through the headless runner: standing, the opening routine,
+// fighting to the end, getting up after a fall.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ManTrace {
+  float com[3];
+  float headY;
+  int gait, action;
+  bool lost;
+};
+
+struct TickTrace {
+  int tick, state;
+  std::vector<ManTrace> men;
+  int placeOf[4];
+};
+
+struct SimRun {
+  int status = -1;
+  std::vector<TickTrace> ticks;
+  std::string end;  // the end event's line
+};
+
+// Reads the number after `key` at or after `from`; advances `from` past it.
+bool readNumber(const std::string& line, const char* key, size_t& from, float& value) {
+  size_t at = line.find(key, from);
+  if (at == std::string::npos) return false;
+  at += std::string(key).size();
+  char* stop = nullptr;
+  value = std::strtof(line.c_str() + at, &stop);
+  from = static_cast<size_t>(stop - line.c_str());
+  return true;
+}
+
+TickTrace parseTick(const std::string& line) {
+  TickTrace t{};
+  size_t at = 0;
+  float v;
+  readNumber(line, "\"tick\":", at, v);
+  t.tick = static_cast<int>(v);
+  readNumber(line, "\"state\":", at, v);
+  t.state = static_cast<int>(v);
+  size_t menEnd = line.find("]}],", at);
+  if (menEnd == std::string::npos) menEnd = line.find("\"placeOf\"", at);
+  while (true) {
+    size_t next = line.find("{\"com\":[", at);
+    if (next == std::string::npos || next > menEnd) break;
+    ManTrace m{};
+    at = next;
+    readNumber(line, "\"com\":[", at, m.com[0]);
+    readNumber(line, ",", at, m.com[1]);
+    readNumber(line, ",", at, m.com[2]);
+    readNumber(line, "\"headY\":", at, m.headY);
+    readNumber(line, "\"gait\":", at, v);
+    m.gait = static_cast<int>(v);
+    readNumber(line, "\"action\":", at, v);
+    m.action = static_cast<int>(v);
+    m.lost = line.compare(line.find("\"lost\":", at) + 7, 4, "true") == 0;
+    t.men.push_back(m);
+  }
+  readNumber(line, "\"placeOf\":[", at, v);
+  t.placeOf[0] = static_cast<int>(v);
+  for (int p = 1; p < 4; p++) {
+    readNumber(line, ",", at, v);
+    t.placeOf[p] = static_cast<int>(v);
+  }
+  return t;
+}
+
+SimRun runSim(const std::string& args) {
+  std::string command = std::string(GRAPPLER_SIM_PATH) + " " + args;
+  SimRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::string line;
+  char buffer[8192];
+  while (fgets(buffer, sizeof buffer, pipe)) {
+    line += buffer;
+    if (line.back() != '\n') continue;
+    if (line.rfind("{\"event\":\"tick\"", 0) == 0) run.ticks.push_back(parseTick(line));
+    if (line.rfind("{\"event\":\"end\"", 0) == 0) run.end = line;
+    line.clear();
+  }
+  int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+// The routine states a wrestler passes through, without repeats.
+std::vector<int> actionsOf(const SimRun& run, size_t man) {
+  std::vector<int> actions;
+  for (const TickTrace& t : run.ticks)
+    if (man < t.men.size() && (actions.empty() || actions.back() != t.men[man].action))
+      actions.push_back(t.men[man].action);
+  return actions;
+}
+
+bool everDown(const SimRun& run, size_t man) {
+  for (const TickTrace& t : run.ticks)
+    if (man < t.men.size() && t.men[man].gait == 3) return true;
+  return false;
+}
+
+TEST(CharactersMatch, LoneComputerWrestlerStandsInTheDojo) {
+  SimRun run = runSim("--men 1 --humans 0 --ticks 5000 --trace 10");
+  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.ticks.size(), 500u);
+  for (const TickTrace& t : run.ticks) {
+    ASSERT_EQ(t.state, 11) << "the hidden part";
+    ASSERT_EQ(t.men.size(), 1u);
+    EXPECT_NE(t.men[0].gait, 3) << "down at tick " << t.tick;
+    // The head stays well above the platform (top at y = 5).
+    if (t.tick > 200) {
+      EXPECT_GT(t.men[0].headY, 22.0f) << "tick " << t.tick;
+    }
+  }
+}
+
+// Two keyboard wrestlers whose players press nothing: they wait, crouch at
+// the line, put their hands down after 700 steps there, start the bout and
+// rise, and stand on.
+TEST(CharactersMatch, KeyboardWrestlersLeftAloneOpenTheBoutAndStand) {
+  SimRun run = runSim("--men 2 --humans 2 --ticks 4000 --trace 10");
+  ASSERT_EQ(run.status, 0);
+  for (size_t m = 0; m < 2; m++) {
+    EXPECT_EQ(actionsOf(run, m), (std::vector<int>{4, 1, 2, 3, 0})) << "wrestler " << m;
+    EXPECT_FALSE(everDown(run, m)) << "wrestler " << m;
+  }
+  EXPECT_EQ(run.ticks.back().state, 1);
+  EXPECT_NE(run.end.find("\"matchStartTick\":"), std::string::npos);
+  // Hands down only after 700 steps at the line.
+  int firstFight = -1;
+  for (const TickTrace& t : run.ticks) {
+    if (t.state == 1 && firstFight < 0) firstFight = t.tick;
+  }
+  EXPECT_GT(firstFight, 800);
+}
+
+TEST(CharactersMatch, ComputerWrestlersOpenTheBout) {
+  SimRun run = runSim("--men 2 --humans 0 --ticks 1500 --trace 5");
+  ASSERT_EQ(run.status, 0);
+  bool fighting = false;
+  for (const TickTrace& t : run.ticks) fighting = fighting || t.state == 1;
+  EXPECT_TRUE(fighting);
+  for (size_t m = 0; m < 2; m++) {
+    std::vector<int> actions = actionsOf(run, m);
+    ASSERT_GE(actions.size(), 4u) << "wrestler " << m;
+    EXPECT_EQ(std::vector<int>(actions.begin(), actions.begin() + 4), (std::vector<int>{4, 1, 2, 3}))
+        << "wrestler " << m;
+  }
+}
+
+// Matches of three and four computer wrestlers end with complete standings.
+TEST(CharactersMatch, ComputerMatchesEndWithFullStandings) {
+  struct Case {
+    int men;
+    int clock;
+  } cases[] = {{4, 0}, {4, 1234}, {4, 99999}, {3, 0}, {3, 4321}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.men << " wrestlers, clock " << c.clock);
+    SimRun run = runSim("--men " + std::to_string(c.men) + " --humans 0 --clock " + std::to_string(c.clock) +
+                     " --ticks 40000 --until-over --trace 20");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_NE(run.end.find("\"state\":2"), std::string::npos) << run.end;
+    TickTrace last = parseTick(run.end);
+    std::vector<bool> seen(c.men, false);
+    for (int p = 0; p < c.men; p++) {
+      int w = last.placeOf[p];
+      ASSERT_TRUE(w >= 0 && w < c.men) << run.end;
+      EXPECT_FALSE(seen[w]) << run.end;
+      seen[w] = true;
+    }
+    for (int p = c.men; p < 4; p++) EXPECT_EQ(last.placeOf[p], -1);
+  }
+}
+
+// A keyboard wrestler holding the start key in the bout goes limp and falls;
+// it gets up again and stands, and the other wins.
+TEST(CharactersMatch, FallenWrestlerGetsUpAndStands) {
+  SimRun run = runSim("--men 2 --humans 2 --ticks 8000 --trace 10 --key 1200:0x50:down --key 1260:0x50:up");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_TRUE(everDown(run, 0));
+  EXPECT_FALSE(everDown(run, 1));
+  const TickTrace& last = run.ticks.back();
+  EXPECT_EQ(last.state, 2);
+  EXPECT_EQ(last.placeOf[0], 1);
+  EXPECT_EQ(last.placeOf[1], 0);
+  EXPECT_TRUE(last.men[0].lost);
+  // Standing again for the last 1000 ticks: head far above the mass centre.
+  // (It may take a few tries, rolling over from its back first.)
+  for (size_t i = run.ticks.size() - 100; i < run.ticks.size(); i++) {
+    const ManTrace& m = run.ticks[i].men[0];
+    EXPECT_EQ(m.gait == 0 || m.gait == 8 || m.gait == 9, true) << "tick " << run.ticks[i].tick;
+    EXPECT_GT(m.headY - m.com[1], 9.0f) << "tick " << run.ticks[i].tick;
+  }
+}
+
+}  // namespace

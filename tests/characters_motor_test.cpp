@@ -1,0 +1,109 @@
+// The joint motor and the controller's small formulas.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "characters/body_plan.h"
+#include "characters/build_man.h"
+#include "characters/keyboard.h"
+#include "characters/measure.h"
+#include "characters/men.h"
+#include "app/app_state.h"
+#include "game/game_flow.h"
+#include "game/world.h"
+#include "physics/box_table.h"
+#include "physics/joints.h"
+
+namespace {
+
+class Motors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setSimulationFloatMode();
+    clearJointTable();
+    clearBoxTable();
+    buildMan(world.wrestlers[0], makeVec3(0, 0, 0), 0.3f, 2, nullptr);
+    world.wrestlerCount = 1;
+  }
+  void TearDown() override {
+    clearJointTable();
+    clearBoxTable();
+    world.wrestlerCount = 0;
+  }
+  Man& man() { return world.wrestlers[0]; }
+  void spinAll(Vec3 w) {
+    for (Box* b : man().bodies) b->angularVelocity = w;
+  }
+};
+
+// In the build pose the targets match the joints and equal spins give no error.
+TEST_F(Motors, TargetAtRestAppliesNoImpulse) {
+  for (JointTarget& t : man().targets) t.strength = 0.1f;
+  spinAll(makeVec3(0.01f, -0.02f, 0.005f));
+  driveMotors();
+  for (const Box* b : man().bodies) {
+    EXPECT_NEAR(b->angularVelocity.x, 0.01f, 1e-6f);
+    EXPECT_NEAR(b->angularVelocity.y, -0.02f, 1e-6f);
+    EXPECT_NEAR(b->angularVelocity.z, 0.005f, 1e-6f);
+  }
+}
+
+// Limp joints neither turn nor damp the bodies.
+TEST_F(Motors, ZeroStrengthLeavesTheJointFree) {
+  man().targets[JointNeck].primary = makeVec3(0, -1, 1);
+  man().bodies[PartHead]->angularVelocity = makeVec3(0.3f, 0, 0);
+  driveMotors();
+  for (int i = 0; i < manBodyCount; i++) {
+    Vec3 w = man().bodies[i]->angularVelocity;
+    EXPECT_EQ(w.x, i == PartHead ? 0.3f : 0.0f);
+    EXPECT_EQ(w.y, 0.0f);
+    EXPECT_EQ(w.z, 0.0f);
+  }
+}
+
+// The correction is limited to `strength` and shared by inverse inertia: a
+// relative spin far above the strength loses exactly 0.7 * strength.
+TEST_F(Motors, CorrectionIsLimitedToTheStrength) {
+  man().targets[JointNeck].strength = 0.003f;
+  Box& chest = *man().bodies[PartChest];
+  Box& head = *man().bodies[PartHead];
+  head.angularVelocity = makeVec3(0, 0.5f, 0);
+  driveMotors();
+  Vec3 relative = sub(chest.angularVelocity, head.angularVelocity);
+  EXPECT_NEAR(relative.y, -0.5f + 0.7f * 0.003f, 1e-6f);
+  // Momentum is exchanged, not made: I_A dw_A + I_B dw_B = 0.
+  EXPECT_NEAR(chest.inertia * chest.angularVelocity.y + head.inertia * (head.angularVelocity.y - 0.5f), 0.0f,
+              1e-3f);
+}
+
+TEST(CharacterFormulas, LawOfCosines) {
+  EXPECT_EQ(lawOfCosines(4.7f, 4.1f, 8.8f), 1.0f);   // stretched
+  EXPECT_EQ(lawOfCosines(4.7f, 4.1f, 9.0f), 1.0f);   // out of reach
+  EXPECT_EQ(lawOfCosines(1.0f, 5.0f, 2.0f), -1.0f);  // b longer than a + c
+  EXPECT_NEAR(lawOfCosines(3, 4, 5), 0.0f, 1e-6f);   // right angle
+  EXPECT_NEAR(lawOfCosines(1, 1, 1), -0.5f, 1e-6f);  // folded to 60 degrees inside
+}
+
+TEST(CharacterFormulas, KeyboardRowsShareNoKey) {
+  struct Case {
+    int scanCode;
+    int bit0, bit1;  // command bit for player 0 and 1
+  } cases[] = {
+      {0x4B, 1, 0}, {0x4D, 2, 0}, {0x48, 4, 0}, {0x50, 8, 0}, {0x0E, 16, 0}, {0x1C, 32, 0},
+      {0x1E, 0, 1}, {0x20, 0, 2}, {0x11, 0, 4}, {0x1F, 0, 8}, {0x2A, 0, 16}, {0x1D, 0, 32},
+      {0x36, 0, 0},  // right Shift does nothing
+  };
+  resetAppState();
+  for (const Case& c : cases) {
+    keyDown[c.scanCode] = 1;
+    EXPECT_EQ(keyboardCommands(0), c.bit0) << std::hex << c.scanCode;
+    EXPECT_EQ(keyboardCommands(1), c.bit1) << std::hex << c.scanCode;
+    keyDown[c.scanCode] = 0;
+  }
+  for (int code : {0x4B, 0x4D, 0x48, 0x1F, 0x1D}) keyDown[code] = 1;
+  EXPECT_EQ(keyboardCommands(0), 7);
+  EXPECT_EQ(keyboardCommands(1), 40);
+  resetAppState();
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+// The renderer's front end: the lists a frame hands to the device, built and
+// checked without any device.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+
+#include "app/app_state.h"
+#include "game/world.h"
+#include "physics/box_table.h"
+#include "render/box_geometry.h"
+#include "render/projection.h"
+#include "render/scene.h"
+#include "render/shadows.h"
+#include "render/text.h"
+
+namespace {
+
+class RenderFrontEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::fesetround(FE_DOWNWARD);  // every tick draws in this mode
+    resetAppState();
+    clearBoxTable();
+    world.tickCount = 0;
+    world.cameraPosition = makeVec3(0, 0, 0);
+    world.cameraOrientation = identity();
+    shadowLength = 150;
+  }
+  void TearDown() override { std::fesetround(FE_TONEAREST); }
+};
+
+// Camera rows: right, up, forward (left-handed: x right, y up, z ahead).
+Mat3 lookAt(Vec3 eye, Vec3 target) {
+  Vec3 forward = normalized(sub(target, eye));
+  Vec3 right = normalized(cross(makeVec3(0, 1, 0), forward));
+  Mat3 m;
+  setRow(m, 0, right);
+  setRow(m, 1, cross(forward, right));
+  setRow(m, 2, forward);
+  return m;
+}
+
+// Screen position (x right, y down) of a world point through view and projection.
+void toScreen(Vec3 v, float& x, float& y) {
+  float in[4] = {v.x, v.y, v.z, 1}, mid[4] = {}, clip[4] = {};
+  for (int c = 0; c < 4; ++c)
+    for (int k = 0; k < 4; ++k) mid[c] += in[k] * viewMatrix[4 * k + c];
+  for (int c = 0; c < 4; ++c)
+    for (int k = 0; k < 4; ++k) clip[c] += mid[k] * projectionMatrix[4 * k + c];
+  x = clip[0] / clip[3];
+  y = -clip[1] / clip[3];
+}
+
+TEST_F(RenderFrontEnd, FacesTurnedToTheCameraAreTheOnesLeftByCounterClockwiseCulling) {
+  Box* box = createBox(makeVec3(1, 2, 3), makeVec3(0, 0, 0), 0, 0.0625f);
+  rotateRowsByVector(box->orientation, makeVec3(0.3f, 0.5f, 0.1f));
+  aspectRatio = 4.0f / 3.0f;
+  setProjection();
+  for (Vec3 eye : {makeVec3(3, 4, -10), makeVec3(-8, -3, 5), makeVec3(0.5f, 9, 0.5f)}) {
+    setViewTransform(lookAt(eye, makeVec3(0, 0, 0)), eye);
+    beginPass(makeVec3(0, 1, 0));
+    buildBoxGeometry(*box);
+    ASSERT_EQ(world.passTriangleCount, 12);
+    int visible = 0;
+    for (int t = 0; t < 12; ++t) {
+      const SceneVertex* v = world.passVertices + 3 * t;
+      Vec3 outward = cross(sub(v[1].position, v[0].position), sub(v[2].position, v[0].position));
+      bool facesCamera = dot(outward, sub(eye, v[0].position)) > 0;
+      float ax, ay, bx, by, cx, cy;
+      toScreen(v[0].position, ax, ay);
+      toScreen(v[1].position, bx, by);
+      toScreen(v[2].position, cx, cy);
+      float clockwiseArea = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+      EXPECT_EQ(clockwiseArea > 0, facesCamera) << "triangle " << t;
+      visible += facesCamera;
+    }
+    EXPECT_GE(visible, 2);
+    EXPECT_LE(visible, 6);
+  }
+}
+
+TEST_F(RenderFrontEnd, FaceColourEncodesTheLightInTheFaceFrame) {
+  struct Case {
+    Vec3 light, normal;
+    Vec3 tangent1;
+    uint32_t colour;
+  } cases[] = {
+      // Inward normal (0,0,-1): reference axis y, so the first tangent is y × n.
+      {{0, 0, 1}, {0, 0, -4}, {-1, 0, 0}, 0xFF8080},
+      // Inward normal (0,-1,0): reference axis x.
+      {{0, 1, 0}, {0, -2, 0}, {0, 0, -1}, 0xFF8080},
+      // Light along the face: 128 for the normal, all of it on the second tangent (-1,0,0).
+      {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}, 0x80FF80},
+      // Light from inside: red 1.
+      {{0, -1, 0}, {0, -1, 0}, {0, 0, -1}, 0x018080},
+  };
+  for (const Case& c : cases) {
+    Vec3 t1, t2;
+    EXPECT_EQ(faceLightColour(c.light, c.normal, &t1, &t2), c.colour);
+    EXPECT_NEAR(t1.x, c.tangent1.x, 1e-6);
+    EXPECT_NEAR(t1.y, c.tangent1.y, 1e-6);
+    EXPECT_NEAR(t1.z, c.tangent1.z, 1e-6);
+  }
+}
+
+TEST_F(RenderFrontEnd, TextureCoordinatesFollowTheTangentsAndOrigin) {
+  Box* box = createBox(makeVec3(1, 1, 1), makeVec3(5, 0, 0), 0, 0.5f);
+  box->textureOrigin = makeVec3(2, 0, 0);
+  beginPass(makeVec3(0, 1, 0));
+  buildBoxGeometry(*box);
+  // The first face is the top (corners 2,3,7,6 at y = +1... inward normal down).
+  for (int v = 0; v < 3; ++v) {
+    const SceneVertex& sv = world.passVertices[v];
+    Vec3 local = sub(sv.position, box->position);
+    Vec3 t1, t2;
+    faceLightColour(makeVec3(0, 1, 0), box->faces[0].normal, &t1, &t2);
+    EXPECT_FLOAT_EQ(sv.u, dot(scale(t1, 0.5f), add(local, box->textureOrigin)));
+    EXPECT_FLOAT_EQ(sv.v, dot(scale(t2, 0.5f), add(local, box->textureOrigin)));
+  }
+}
+
+TEST_F(RenderFrontEnd, CountingSortGroupsByMaterialKeepingCreationOrder) {
+  const int materials[] = {5, 2, 5, 0};
+  for (int m : materials) createBox(makeVec3(1, 1, 1), makeVec3(0, 0, 0), m, 0.0625f);
+  world.boxes[3].disabled = 1;  // adds nothing
+  beginPass(makeVec3(0, 1, 0));
+  for (int b = 0; b < world.boxCount; ++b) buildBoxGeometry(world.boxes[b]);
+  sortPassTriangles();
+  ASSERT_EQ(world.passTriangleCount, 36);
+  EXPECT_EQ(world.materialCount[0], 0);
+  EXPECT_EQ(world.materialCount[2], 12);
+  EXPECT_EQ(world.materialCount[5], 24);
+  EXPECT_EQ(world.materialFirst[2], 0);
+  EXPECT_EQ(world.materialFirst[5], 12);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(world.sortedTriangles[i], 12 + i);  // box 1
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(world.sortedTriangles[12 + i], i);  // box 0
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(world.sortedTriangles[24 + i], 24 + i);  // box 2
+}
+
+TEST_F(RenderFrontEnd, FullPassListsDropTrianglesInsteadOfOverrunning) {
+  beginPass(makeVec3(0, 1, 0));
+  Box* box = createBox(makeVec3(1, 1, 1), makeVec3(0, 0, 0), 300, 0.0625f);  // material clamped
+  world.passTriangleCount = maxPassTriangles - 5;
+  world.passVertexCount = 3 * world.passTriangleCount;
+  buildBoxGeometry(*box);
+  EXPECT_EQ(world.passTriangleCount, maxPassTriangles);
+  EXPECT_EQ(world.droppedTriangles, 7);
+  EXPECT_EQ(world.materialCount[materialSlots - 1], 5);
+}
+
+TEST_F(RenderFrontEnd, ShadowQuadsStandOnTheSilhouetteAndReachAwayFromTheLight) {
+  Box* box = createBox(makeVec3(1, 1, 1), makeVec3(0, 3, 0), 0, 0.0625f);
+  shadowLength = 40;
+  // From straight above the silhouette is the bottom rim (the sides are edge-on).
+  beginPass(makeVec3(0, 1, 0));
+  buildBoxGeometry(*box);
+  ASSERT_EQ(world.shadowVertexCount, 4 * 6);
+  for (int i = 0; i < world.shadowVertexCount; ++i) {
+    Vec3 p = world.shadowVertices[i];
+    EXPECT_TRUE(p.y == 2 || p.y == 2 - 40) << p.y;
+  }
+  // From a slanted light three faces are lit and six edges make the silhouette.
+  Vec3 light = lightOfPass(0, 1);
+  beginPass(light);
+  buildBoxGeometry(*box);
+  ASSERT_EQ(world.shadowVertexCount, 6 * 6);
+  for (int q = 0; q < 6; ++q) {
+    const Vec3* v = world.shadowVertices + 6 * q;
+    // (near, near, far) then (near, far, far): each far corner is a near one pushed by -light·length.
+    Vec3 ext = scale(light, -40);
+    Vec3 farOfFirst = add(v[0], ext), farOfSecond = add(v[1], ext);
+    EXPECT_NEAR(lengthSquared(sub(v[2], farOfSecond)), 0, 1e-6);
+    EXPECT_NEAR(lengthSquared(sub(v[4], v[2])), 0, 1e-6);
+    EXPECT_NEAR(lengthSquared(sub(v[5], farOfFirst)), 0, 1e-6);
+    EXPECT_NEAR(lengthSquared(sub(v[3], v[0])), 0, 1e-6);
+  }
+  box->disabled = 1;
+  beginPass(light);
+  buildBoxGeometry(*box);
+  EXPECT_EQ(world.shadowVertexCount, 0);
+  EXPECT_EQ(world.passTriangleCount, 0);
+}
+
+TEST_F(RenderFrontEnd, LightsAndTheirColours) {
+  Vec3 first = lightOfPass(0, 1);
+  EXPECT_NEAR(first.x, 0.2592f, 1e-4);
+  EXPECT_NEAR(first.y, 0.8639f, 1e-4);
+  EXPECT_NEAR(first.z, 0.4319f, 1e-4);
+  Vec3 second = lightOfPass(1, 2), expected = makeVec3(0.3f, 1, 0.5f);
+  rotateByVector(expected, makeVec3(0, 2.6f, 0));
+  expected = normalized(expected);
+  EXPECT_NEAR(second.x, expected.x, 1e-5);
+  EXPECT_NEAR(second.z, expected.z, 1e-5);
+  EXPECT_NEAR(second.y, first.y, 1e-5);
+  const struct { int lights; uint32_t colour; } colours[] = {
+      {1, 0x483F36}, {2, 0x302A24}, {4, 0x201C18}, {12, 0x080706}};
+  for (auto c : colours) EXPECT_EQ(passColour(c.lights), c.colour) << c.lights;
+  EXPECT_EQ(clearColourFor(0xFFFEFE), 0x1F2F3Fu);
+  EXPECT_EQ(clearColourFor(0), 0u);
+}
+
+TEST_F(RenderFrontEnd, ProjectionKeepsTheVerticalAngleOnWideScreens) {
+  const struct { float aspect, m11, m22; } cases[] = {
+      {4.0f / 3.0f, 1.3032f, 1.7376f}, {16.0f / 9.0f, 1 / 0.97778f, 1 / 0.55f}};
+  for (auto c : cases) {
+    aspectRatio = c.aspect;
+    setProjection();
+    EXPECT_NEAR(projectionMatrix[0], c.m11, 1e-3);
+    EXPECT_NEAR(projectionMatrix[5], c.m22, 1e-3);
+  }
+  EXPECT_NEAR(pickScaleY, 2 * 0.55f / 768, 1e-7);
+  EXPECT_EQ(pickOriginX, -512);
+  // The eye lands at the origin; a point ahead of the camera at +z.
+  Vec3 eye = makeVec3(1, 2, 3);
+  setViewTransform(lookAt(eye, makeVec3(1, 2, 10)), eye);
+  EXPECT_NEAR(viewMatrix[12] + eye.x * viewMatrix[0] + eye.y * viewMatrix[4] + eye.z * viewMatrix[8], 0, 1e-5);
+  EXPECT_NEAR(viewMatrix[14] + eye.z * viewMatrix[10] + eye.y * viewMatrix[6] + eye.x * viewMatrix[2], 0, 1e-5);
+}
+
+TEST_F(RenderFrontEnd, TextQueuesThreeQuadsACharacterAndBreaksLines) {
+  beginText();
+  drawText(0.2f, 0.6f, "a\nb", 0x80FF0000u);
+  ASSERT_EQ(world.textVertexCount, 36);
+  for (int i = 0; i < 36; ++i) EXPECT_EQ(world.textVertices[i].colour, (i % 18) < 12 ? 0x80000000u : 0x80FF0000u);
+  // The glyph quad of b starts one line below a, at the same x.
+  Vec3 bTopLeft = world.textVertices[18 + 12].position;
+  Vec3 expected = warp(makeVec3(0.2f, 0.6f - 0.038f, 1));
+  EXPECT_NEAR(lengthSquared(sub(bTopLeft, expected)), 0, 1e-10);
+  // Cell of 'b' (98): column 2, row 6.
+  EXPECT_FLOAT_EQ(world.textVertices[30].u, 0.125f);
+  EXPECT_FLOAT_EQ(world.textVertices[30].v, 0.375f);
+  // The outline copies are shifted by -(0.004, 0.004) and +(0.004, 0.004) in the camera plane.
+  for (int glyph : {12, 30}) {
+    Vec3 at = world.textVertices[glyph].position;
+    Vec3 below = world.textVertices[glyph - 12].position, above = world.textVertices[glyph - 6].position;
+    EXPECT_NEAR(at.x - below.x, 0.004f, 1e-6);
+    EXPECT_NEAR(at.y - below.y, 0.004f, 1e-6);
+    EXPECT_NEAR(above.x - at.x, 0.004f, 1e-6);
+    EXPECT_NEAR(above.y - at.y, 0.004f, 1e-6);
+  }
+}
+
+TEST_F(RenderFrontEnd, TextQueueStopsAtItsCapacity) {
+  beginText();
+  static char longText[3000];
+  for (int i = 0; i < 2999; ++i) longText[i] = 'x';
+  drawText(0, 0, longText, 0xFFFFFFFFu);
+  EXPECT_EQ(world.textVertexCount, maxTextVertices);
+  EXPECT_EQ(world.droppedCharacters, 2999 - maxTextVertices / 18);
+  beginText();
+  EXPECT_EQ(world.textVertexCount, 0);
+}
+
+TEST_F(RenderFrontEnd, TextMultipliesTheImageInItsColour) {
+  // A rendered 2 × 1 box in inverted colours: full text, then background.
+  const uint8_t rendered[8] = {255, 255, 255, 255, 0, 0, 0, 255};
+  uint8_t image[3 * 4];
+  for (uint8_t& b : image) b = 200;
+  multiplyTextIntoImage(image, 1, 0, 3, rendered, 2, 1);
+  const uint8_t expected[12] = {200, 200, 200, 200, 0, 0, 0, 0, 199, 199, 199, 198};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(image[i], expected[i]) << i;
+  uint8_t untouched[4] = {9, 9, 9, 9};
+  drawTextIntoImage(untouched, "x", 0, 0, 1, 1, 0, 12, 0, 0xFFFFFF, "Lucida Console");
+  EXPECT_EQ(untouched[0], 9);
+}
+
+TEST_F(RenderFrontEnd, NormalMapOfFlatAndSteppedHeights) {
+  // 2 × 2 heights (blue bytes): a step of 100 between the columns.
+  uint8_t heights[16] = {0};
+  heights[4] = heights[12] = 100;
+  uint8_t normals[16];
+  normalMapPixels(heights, 2, 2, -100, normals);
+  // Pixel (1,0): dx = 100, dy = 0, L = trunc(-2·sqrt(20000)) = -282.
+  EXPECT_EQ(normals[4], static_cast<uint8_t>(100 * 256 / -282 + 127));
+  EXPECT_EQ(normals[5], 127);
+  EXPECT_EQ(normals[6], static_cast<uint8_t>(-100 * 256 / -282 + 127));
+  uint8_t flat[4] = {7, 0, 0, 0}, flatNormal[4];
+  normalMapPixels(flat, 1, 1, -100, flatNormal);
+  EXPECT_EQ(flatNormal[0], 127);
+  EXPECT_EQ(flatNormal[1], 127);
+  EXPECT_EQ(flatNormal[2], 255);
+  EXPECT_EQ(flatNormal[3], 0);
+}
+
+}  // namespace
