@@ -11,6 +11,7 @@
 #include "audio/module_reader.h"
 #include "audio/xm_player.h"
 #include "data/music_module.h"
+#include "tests/audio_xm_fixture.h"
 
 namespace {
 
@@ -63,24 +64,21 @@ struct Libxmp {
 
 double cents(double a, double b) { return 1200.0 * std::log2(a / b); }
 
-TEST(AgainstLibxmp, OurModulesTimelineVolumesAndPitchesAgree) {
-  Libxmp xmp;
-  if (!xmp.open()) GTEST_SKIP() << "libxmp.so.4 is not installed";
+// Plays `bytes` for `ticks` ticks on both players and compares them.
+void compareWithLibxmp(Libxmp& xmp, const uint8_t* bytes, size_t size, int ticks) {
   char* context = xmp.createContext();
-  ASSERT_EQ(xmp.loadFromMemory(context, musicModule, static_cast<long>(musicModuleSize)), 0);
+  ASSERT_EQ(xmp.loadFromMemory(context, bytes, static_cast<long>(size)), 0);
   ASSERT_EQ(xmp.startPlayer(context, 44100, 0), 0);
   xmp.setPlayer(context, XmpPlayerMode, XmpModeFt2);
 
   resetMixer(44100);
-  installModuleReader(memoryModuleReader(musicModule, musicModuleSize));
-  Song* song = loadSong("f.xm");
+  installModuleReader(memoryModuleReader(bytes, size));
+  Song* song = loadSong("compared.xm");
   ASSERT_NE(song, nullptr);
   startOrder = 0;
   resetSongPlayback(*song);
   static float scratch[2 * 4096];
 
-  // Past the end of the last order and round to the start again.
-  const int ticks = 5800;
   int worstVolume = 0;
   double worstCents = 0;
   for (int t = 0; t < ticks; ++t) {
@@ -103,7 +101,8 @@ TEST(AgainstLibxmp, OurModulesTimelineVolumesAndPitchesAgree) {
       int ours = ch.voice->sample ? ch.voice->volume : 0;  // 0 .. 127
       int volumeDifference = std::abs(ours - 2 * theirs.volume);
       worstVolume = std::max(worstVolume, volumeDifference);
-      EXPECT_LE(volumeDifference, 8) << "tick " << t << " channel " << c << ": ours " << ours << ", theirs " << int(theirs.volume);
+      EXPECT_LE(volumeDifference, 8) << "tick " << t << " channel " << c << ": ours " << ours << ", theirs "
+                                     << int(theirs.volume);
       // FT2 plays the arpeggio's three steps in another order; no pitch
       // comparison on those ticks.
       const uint8_t* cell = cells ? cells + (static_cast<size_t>(row) * song->channelCount + c) * 5 : nullptr;
@@ -117,14 +116,49 @@ TEST(AgainstLibxmp, OurModulesTimelineVolumesAndPitchesAgree) {
     }
     // Voices run on through the tick, and one-shots end, as when heard.
     mixVoices(scratch, song->samplesPerTick);
-    if (HasFailure()) break;
+    if (::testing::Test::HasFailure()) break;
   }
-  RecordProperty("worstVolumeDifference", worstVolume);
-  RecordProperty("worstCents", std::to_string(worstCents));
+  ::testing::Test::RecordProperty("worstVolumeDifference", worstVolume);
+  ::testing::Test::RecordProperty("worstCents", std::to_string(worstCents));
   xmp.endPlayer(context);
   xmp.releaseModule(context);
   xmp.freeContext(context);
   freeSong(song);
+}
+
+TEST(AgainstLibxmp, OurModulesTimelineVolumesAndPitchesAgree) {
+  Libxmp xmp;
+  if (!xmp.open()) GTEST_SKIP() << "libxmp.so.4 is not installed";
+  // Past the end of the last order and round to the start again.
+  compareWithLibxmp(xmp, musicModule, musicModuleSize, 5800);
+}
+
+TEST(AgainstLibxmp, EnvelopesSlidesAndPortamentoAgree) {
+  Libxmp xmp;
+  if (!xmp.open()) GTEST_SKIP() << "libxmp.so.4 is not installed";
+  constexpr uint8_t C4 = 49, G4 = 56, C5 = 61, KeyOff = 97;
+  XmFixture f(1, 32);
+  f.channels = 4;
+  XmFixture::Instrument held;
+  held.envelope = {{0, 0}, {4, 64}, {10, 40}, {30, 20}, {60, 0}};
+  held.sustainPoint = 2;
+  held.fadeOut = 1500;
+  f.instruments = {XmFixture::Instrument{}, held};
+  f.cell(0, 0, 0) = {C4, 2, 0, 0, 0};
+  f.cell(0, 12, 0) = {KeyOff, 0, 0, 0, 0};
+  f.cell(0, 0, 1) = {G4, 1, 0x30, 0, 0};
+  // (0x6x and 0x7x slides also act on tick 0 here, unlike FT2: not compared.)
+  for (int row = 1; row < 8; ++row) f.cell(0, row, 1) = {0, 0, 0x82, 4, 0x46};
+  f.cell(0, 0, 2) = {C4, 1, 0, 0, 0};
+  f.cell(0, 4, 2) = {C5, 0, 0, 3, 0x10};
+  for (int row = 5; row < 12; ++row) f.cell(0, row, 2) = {0, 0, 0, 3, 0};
+  f.cell(0, 16, 2) = {0, 0, 0, 1, 0x08};
+  f.cell(0, 20, 2) = {0, 0, 0, 2, 0x08};
+  f.cell(0, 0, 3) = {C5, 1, 0x20, 0, 0};
+  for (int row = 2; row < 10; ++row) f.cell(0, row, 3) = {0, 0, 0x93, 0, 0};
+  f.cell(0, 24, 3) = {G4, 1, 0x90 | 4, 0, 0};
+  std::vector<uint8_t> bytes = f.build();
+  compareWithLibxmp(xmp, bytes.data(), bytes.size(), 32 * f.speed);
 }
 
 }  // namespace

@@ -256,18 +256,21 @@ TEST_F(XmPlayer, LoaderLimitsEnvelopesAndLoopsToWhatExists) {
 
 TEST_F(XmPlayer, LoaderSurvivesEveryCutOfOurModule) {
   std::vector<uint8_t> module(musicModule, musicModule + musicModuleSize);
-  int loaded = 0;
+  Song* whole = loadFixture(module);
+  ASSERT_NE(whole, nullptr);
+  const Instrument& last = whole->instruments[whole->instrumentCount - 1];
+  size_t lastSampleStart = module.size() - last.samples[0]->length * 2;
+  freeSong(whole);
   for (size_t cut = 0; cut < module.size(); cut += 211) {
     std::vector<uint8_t> part(module.begin(), module.begin() + static_cast<long>(cut));
     Song* s = loadFixture(part);
+    // Only a cut inside the last sample's data keeps what it has.
+    EXPECT_EQ(s != nullptr, cut > lastSampleStart) << cut;
     if (s == nullptr) continue;
-    ++loaded;
     resetSongPlayback(*s);
     for (int i = 0; i < 64; ++i) songTick(*s);
     freeSong(s);
   }
-  // Only cuts inside the last instrument's sample data still load.
-  EXPECT_LT(loaded, 60);
 }
 
 TEST(OurModule, HasTheShapeTheGameExpectsAndOnlyEffectsThePlayerKnows) {

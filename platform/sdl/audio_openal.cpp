@@ -27,6 +27,7 @@ std::vector<ALuint> freeBuffers;     // unqueued, waiting for a refill
 int streamRate = 0;
 int streamBlockFrames = 0;
 std::atomic<uint64_t> playedBlocks{0};  // blocks unqueued after playing
+uint64_t refilledBlocks = 0;            // blocks queued again since the start
 
 // Sound effects: handle = index into these.
 struct EffectSource {
@@ -108,6 +109,7 @@ void audioStreamStart(const int16_t* ring) {
   alSourceQueueBuffers(streamSource, static_cast<ALsizei>(streamBuffers.size()), streamBuffers.data());
   freeBuffers.clear();
   playedBlocks = 0;
+  refilledBlocks = 0;
   alSourcePlay(streamSource);
 }
 
@@ -128,11 +130,10 @@ uint64_t audioStreamPlayedFrames() {
     freeBuffers.push_back(buffer);
     playedBlocks += 1;
   }
-  // Ran dry: keep one buffer aside so the caller refills all but one block
-  // (the ring position must differ from the fill position to refill at all).
-  if (freeBuffers.size() == streamBuffers.size() && playedBlocks > 0) {
-    playedBlocks -= 1;
-  }
+  // Ran dry: every block played and none refilled. Report one block less, so
+  // the caller (whose fill position equals the play position) refills all
+  // but one; that buffer stays spare and the count stays consistent.
+  if (playedBlocks - refilledBlocks >= streamBuffers.size()) playedBlocks = refilledBlocks + streamBuffers.size() - 1;
   return playedBlocks * static_cast<uint64_t>(streamBlockFrames);
 }
 
@@ -143,6 +144,7 @@ void audioStreamQueueBlock(const int16_t* frames) {
   alBufferData(buffer, AL_FORMAT_STEREO16, frames,
                static_cast<ALsizei>(static_cast<size_t>(streamBlockFrames) * 2 * sizeof(int16_t)), streamRate);
   alSourceQueueBuffers(streamSource, 1, &buffer);
+  refilledBlocks += 1;
   ALint state = 0;
   alGetSourcei(streamSource, AL_SOURCE_STATE, &state);
   if (state != AL_PLAYING) alSourcePlay(streamSource);

@@ -80,6 +80,27 @@ bool report(const char* what, const char* path, double minimumSeconds) {
 
 }  // namespace
 
+// A stream left unfed for longer than its ring runs dry; the play position
+// must then ask for all blocks but one, and playing must resume once they
+// are queued again.
+bool streamRecoversFromRunningDry() {
+  const int blockFrames = 884, blocks = 100;
+  std::vector<int16_t> ring(static_cast<size_t>(blockFrames) * blocks * 2, 0);
+  if (!audioStreamOpen(44100, blockFrames, blocks)) return false;
+  audioStreamStart(ring.data());
+  std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+  uint64_t played = audioStreamPlayedFrames();
+  bool ok = played == static_cast<uint64_t>(blocks - 1) * blockFrames;
+  for (int i = 0; i < blocks - 1; ++i) audioStreamQueueBlock(ring.data());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  uint64_t later = audioStreamPlayedFrames();
+  ok = ok && later > played && later < played + static_cast<uint64_t>(blocks) * blockFrames;
+  audioStreamClose();
+  std::printf("stream run dry: %s (%llu then %llu frames)\n", ok ? "recovers" : "DOES NOT RECOVER",
+              static_cast<unsigned long long>(played), static_cast<unsigned long long>(later));
+  return ok;
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: audio_device_check OUT.wav\n");
@@ -104,5 +125,6 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   stopMusic();
   bool music = started && report("music", argv[1], 1.5);
-  return effects && music ? 0 : 1;
+  bool recovers = streamRecoversFromRunningDry();
+  return effects && music && recovers ? 0 : 1;
 }
