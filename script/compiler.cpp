@@ -179,14 +179,14 @@ Operand expandFunction(ScriptFunction& function) {
   ScriptVariable* callerLocals = sc.locals;
   int callerLocalCount = sc.localCount;
 
+  for (int i = 0; i < count; ++i) {
+    std::memcpy(parameters[i].name, function.parameterNames[i], sizeof parameters[i].name);
+    parameters[i].flags = 0;
+  }
   if (count > 0) {
     Operand arguments[maxParameters];
     compileArguments(count, arguments);
-    for (int i = 0; i < count; ++i) {
-      std::memcpy(parameters[i].name, function.parameterNames[i], sizeof parameters[i].name);
-      parameters[i].operand = sc.error ? errorOperand : arguments[i];
-      parameters[i].flags = 0;
-    }
+    for (int i = 0; i < count; ++i) parameters[i].operand = sc.error ? errorOperand : arguments[i];
   } else {
     skipWhitespace();
     if (*sc.cursor != ')') {
