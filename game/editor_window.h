@@ -40,6 +40,10 @@ void createEditorWindow();
 // lost). A failed save is noted in the caption; the text is returned anyway.
 const char* editorText();
 
+// The headless runner's --editor: `text` (cut to 524287 bytes) becomes the
+// editor's text without any window and without touching "edited.txt".
+void setEditorTextForRun(const char* text);
+
 // The window's caption: the compiler's outcome ("Tumblefolk level editor" or
 // the error message), followed by a note when "edited.txt" could not be saved.
 void setEditorCaption(const char* text);

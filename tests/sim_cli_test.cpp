@@ -59,3 +59,23 @@ TEST(SimCli, BadArgumentsGiveOneLineAndStatusTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A script error is the arena's, not the runner's: it shows in the world event.
+TEST(SimCli, ArenaErrorsShowInTheWorldEvent) {
+  std::string path = testing::TempDir() + "broken_arena.tbm";
+  FILE* f = fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("box(1,2\n", f);
+  fclose(f);
+  for (const char* option : {"--mod ", "--editor "}) {
+    SimRun run = runSim(std::string(option) + path + " --world --ticks 2");
+    EXPECT_EQ(run.status, 0) << option << run.out;
+    EXPECT_NE(run.out.find("{\"event\":\"world\",\"tick\":0,\"error\":\"Undefined Function\""),
+              std::string::npos)
+        << option << run.out;
+  }
+}
+
+}  // namespace

@@ -23,6 +23,15 @@ inline uint32_t blurPixel(uint32_t centre, uint32_t left, uint32_t right, uint32
   return ((rb >> 3) & redBlue) | ((g >> 3) & green);
 }
 
+// One row of a blur pass; the output row is none of the input rows, which lets
+// the compiler vectorise the loop.
+void blurRow(uint32_t* __restrict out, const uint32_t* __restrict row, const uint32_t* __restrict up,
+             const uint32_t* __restrict down) {
+  out[0] = blurPixel(row[0], row[255], row[1], up[0], down[0]);
+  for (int k = 1; k < textureSize - 1; k++) out[k] = blurPixel(row[k], row[k - 1], row[k + 1], up[k], down[k]);
+  out[255] = blurPixel(row[255], row[254], row[0], up[255], down[255]);
+}
+
 // `passes` blur passes over `layer`, each from the previous pass's image,
 // using `scratch` as the second buffer.
 void blurPasses(TextureImage& layer, TextureImage& scratch, int passes) {
@@ -34,11 +43,7 @@ void blurPasses(TextureImage& layer, TextureImage& scratch, int passes) {
       const uint32_t* up = from->pixels + ((i - 1) & 0xFF) * textureSize;
       const uint32_t* down = from->pixels + ((i + 1) & 0xFF) * textureSize;
       uint32_t* out = to->pixels + i * textureSize;
-      out[0] = blurPixel(row[0], row[255], row[1], up[0], down[0]);
-      for (int k = 1; k < textureSize - 1; k++) {
-        out[k] = blurPixel(row[k], row[k - 1], row[k + 1], up[k], down[k]);
-      }
-      out[255] = blurPixel(row[255], row[254], row[0], up[255], down[255]);
+      blurRow(out, row, up, down);
     }
     std::swap(from, to);
   }

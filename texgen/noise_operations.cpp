@@ -10,6 +10,21 @@ namespace {
 constexpr float pi = 3.1415927f;
 constexpr float piOver128 = 0.024543693f;
 
+// out[k] (+)= above[k] + (((below[k] − above[k])·t) >> 8) for one row. The rows
+// never overlap, which lets the compiler vectorise the loop.
+void addInterpolatedRow(int32_t* __restrict out, const int32_t* __restrict above,
+                        const int32_t* __restrict below, int32_t t, bool first) {
+  for (int k = 0; k < textureSize; k++) {
+    int32_t v = above[k] + (((below[k] - above[k]) * t) >> 8);
+    out[k] = first ? v : out[k] + v;
+  }
+}
+
+// row[x] = min(row[x], distances[x]) for one image row.
+void keepNearer(uint8_t* __restrict row, const uint8_t* __restrict distances) {
+  for (int x = 0; x < textureSize; x++) row[x] = std::min(row[x], distances[x]);
+}
+
 // Adds one octave of value noise to `sum` (16.16 fixed point; `first` stores
 // instead). Grid points every `step` pixels (step divides 256), numbered row by
 // row from 0, hold trunc((hash(n) & 0xFF)·amplitude/256) << 16. Every grid row
@@ -41,14 +56,8 @@ void addNoiseOctave(int32_t* sum, int32_t* rows, int step, int amplitude, uint32
   }
   for (int i = 0; i < textureSize; i++) {
     int g = i - i % step;
-    const int32_t* above = rows + g * textureSize;
-    const int32_t* below = rows + ((g + step) & 0xFF) * textureSize;
-    const int32_t ti = t[i % step];
-    int32_t* out = sum + i * textureSize;
-    for (int k = 0; k < textureSize; k++) {
-      int32_t v = above[k] + (((below[k] - above[k]) * ti) >> 8);
-      out[k] = first ? v : out[k] + v;
-    }
+    addInterpolatedRow(sum + i * textureSize, rows + g * textureSize,
+                       rows + ((g + step) & 0xFF) * textureSize, t[i % step], first);
   }
 }
 
@@ -67,7 +76,9 @@ void fractalNoise(TextureWorkspace& w, const uint8_t* op) {
   w.seed = seedFromBytes(op + 4);
   auto* sum = reinterpret_cast<int32_t*>(w.work[0].pixels);
   auto* rows = reinterpret_cast<int32_t*>(w.work[1].pixels);
-  for (int step = 128; step >= 1; step /= 2) {
+  // The octave of step and amplitude 1 is left out: its grid values are
+  // trunc((hash & 0xFF)/256) = 0, so it adds nothing.
+  for (int step = 128; step >= 2; step /= 2) {
     addNoiseOctave(sum, rows, step, step, w.seed, step == 128);
   }
   TextureImage& L = targetLayer(w, op);
@@ -102,28 +113,26 @@ void cellDistance(TextureWorkspace& w, const uint8_t* op) {
   if (!isChannel(channel)) return;
   const int points = op[3];
   w.seed = seedFromBytes(op + 5);
-  uint8_t* table = w.byteWork[0];  // distance from (128, 128), indexed [u][w]
+  // Distance from (128, 128), table[u][v] for u, v = 0..255, each row stored
+  // twice over so that any 256 consecutive entries are one wrapped row.
+  auto& table = w.distanceTable;
   const float scale = static_cast<float>(op[4]) * 0.0390625f;
   for (int u = 0; u < textureSize; u++) {
     for (int v = 0; v < textureSize; v++) {
       float d = std::sqrt(static_cast<float>((u - 128) * (u - 128) + (v - 128) * (v - 128))) * scale;
-      table[u * textureSize + v] = static_cast<uint8_t>(std::min(255, static_cast<int>(d)));
+      table[u][v] = table[u][v + textureSize] = static_cast<uint8_t>(std::min(255, static_cast<int>(d)));
     }
   }
-  uint8_t* nearest = w.byteWork[1];
+  uint8_t* nearest = w.nearestDistance;
   std::memset(nearest, 255, texturePixelCount);
   for (int j = 0; j < points; j++) {
     const int cx = static_cast<int>(noiseByte(static_cast<uint32_t>(2 * j), w.seed));
     const int cy = static_cast<int>(noiseByte(static_cast<uint32_t>(2 * j + 1), w.seed));
-    // Row u of the table lands on image row cy − 128 + u, its column v on
-    // column cx − 128 + v: two contiguous runs per row around the wrap.
-    const int firstColumn = (cx - 128) & 0xFF;
-    const int split = textureSize - firstColumn;
+    // Table entry [u][v] lands on image row cy − 128 + u, column cx − 128 + v,
+    // so image column x reads entry v = x + 128 − cx (wrapping).
+    const int offset = (128 - cx) & 0xFF;
     for (int u = 0; u < textureSize; u++) {
-      uint8_t* row = nearest + ((cy - 128 + u) & 0xFF) * textureSize;
-      const uint8_t* d = table + u * textureSize;
-      for (int v = 0; v < split; v++) row[firstColumn + v] = std::min(row[firstColumn + v], d[v]);
-      for (int v = split; v < textureSize; v++) row[v - split] = std::min(row[v - split], d[v]);
+      keepNearer(nearest + ((cy - 128 + u) & 0xFF) * textureSize, table[u] + offset);
     }
   }
   TextureImage& L = targetLayer(w, op);

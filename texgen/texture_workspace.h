@@ -18,7 +18,8 @@ struct TextureWorkspace {
   TextureImage layers[layerCount];  // a program's layers; layer 0 is its result
   TextureImage work[2];             // whole-image temporaries (replaced layers, noise sums)
   float floatWork[2][texturePixelCount];   // smoothNoise: grid samples, then the row pass
-  uint8_t byteWork[2][texturePixelCount];  // cellDistance: distance table, nearest distance
+  uint8_t distanceTable[textureSize][2 * textureSize];  // cellDistance: each row twice over
+  uint8_t nearestDistance[texturePixelCount];            // cellDistance: the running minimum
   uint8_t fileBuffer[cacheFileMaxSize];    // one cache file, read or written
   uint32_t seed = 0;  // noise seed; set by fractalNoise, cellDistance and smoothNoise
 };

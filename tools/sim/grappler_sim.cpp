@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "game/editor_window.h"
 #include "game/game_flow.h"
 #include "game/world.h"
 #include "platform/headless/headless.h"
@@ -23,12 +24,12 @@ int fail(const std::string& message) {
   return 2;
 }
 
-// An arena file as the launcher loads one: at most 65535 bytes.
-bool readArenaFile(const std::string& path, std::string& text) {
+// At most `limit` bytes of a file (the launcher reads arena files up to 65535).
+bool readTextFile(const std::string& path, size_t limit, std::string& text) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  std::vector<char> buffer(65536);
-  size_t n = std::fread(buffer.data(), 1, 65535, f);
+  std::vector<char> buffer(limit + 1);
+  size_t n = std::fread(buffer.data(), 1, limit, f);
   bool ok = !std::ferror(f);
   std::fclose(f);
   text.assign(buffer.data(), n);
@@ -48,12 +49,18 @@ int main(int argc, char** argv) {
   SimOptions o;
   std::string error;
   if (!parseSimOptions(argc, argv, o, error)) return fail(error);
-  if (!o.editorFile.empty()) return fail("--editor is not available in this build yet");
   if (!openShotRenderer(o, error)) return fail(error);
 
-  static std::string modText;
+  static std::string modText, editorFileText;
+  if (!o.editorFile.empty()) {
+    // The editor configuration with the file as the editor's text.
+    if (!readTextFile(o.editorFile, editorBufferSize - 1, editorFileText))
+      return fail("cannot read editor file '" + o.editorFile + "'");
+    editorMode = 1;
+    setEditorTextForRun(editorFileText.c_str());
+  }
   if (!o.modFile.empty()) {
-    if (!readArenaFile(o.modFile, modText)) return fail("cannot read arena file '" + o.modFile + "'");
+    if (!readTextFile(o.modFile, 65535, modText)) return fail("cannot read arena file '" + o.modFile + "'");
     setLoadedArenaText(modText.c_str());
     world.arenaIndex = -1;
   } else {
@@ -66,7 +73,7 @@ int main(int argc, char** argv) {
 
   setHeadlessMilliseconds(o.clock);
   gameInit();
-  if (!o.menu) newMatch();
+  if (!o.menu && !editorMode) newMatch();
   if (o.worldEvents) printWorldEvent(0);
   if (!takeShots(o, 0, error)) return fail(error);
 
