@@ -6,6 +6,7 @@
 
 #include "script/builtins.h"
 #include "script/register_code.h"
+#include "script/truncate.h"
 
 ScriptCompiler scriptCompiler;
 
@@ -127,13 +128,6 @@ ScriptVariable* addGlobal(const char* name, Operand operand, uint8_t flags) {
   v.operand = operand;
   v.flags = flags;
   return &v;
-}
-
-// Converts a float to int by truncation toward zero; like the x86 conversion,
-// a value out of range or not a number gives INT_MIN.
-int truncateToInt(float x) {
-  if (!(x > -2147483648.0f && x < 2147483648.0f)) return INT_MIN;
-  return static_cast<int>(x);
 }
 
 void compileStatementList(bool block);
