@@ -38,6 +38,7 @@ void beginArenaBuild() {
   world.gameState = StateWaiting;
   world.matchStartTick = 0;
   world.tickCount = 0;
+  world.overTicks = 0;
   for (int& p : world.placeOf) p = -1;
   world.startSpotCount = 0;
   emptyWorld();

@@ -6,6 +6,7 @@
 
 #include "script/builtins.h"
 #include "script/register_code.h"
+#include "script/truncate.h"
 
 ScriptCompiler scriptCompiler;
 
@@ -129,13 +130,6 @@ ScriptVariable* addGlobal(const char* name, Operand operand, uint8_t flags) {
   return &v;
 }
 
-// Converts a float to int by truncation toward zero; like the x86 conversion,
-// a value out of range or not a number gives INT_MIN.
-int truncateToInt(float x) {
-  if (!(x > -2147483648.0f && x < 2147483648.0f)) return INT_MIN;
-  return static_cast<int>(x);
-}
-
 void compileStatementList(bool block);
 Operand compileExpression(int depth);
 
@@ -179,14 +173,14 @@ Operand expandFunction(ScriptFunction& function) {
   ScriptVariable* callerLocals = sc.locals;
   int callerLocalCount = sc.localCount;
 
+  for (int i = 0; i < count; ++i) {
+    std::memcpy(parameters[i].name, function.parameterNames[i], sizeof parameters[i].name);
+    parameters[i].flags = 0;
+  }
   if (count > 0) {
     Operand arguments[maxParameters];
     compileArguments(count, arguments);
-    for (int i = 0; i < count; ++i) {
-      std::memcpy(parameters[i].name, function.parameterNames[i], sizeof parameters[i].name);
-      parameters[i].operand = sc.error ? errorOperand : arguments[i];
-      parameters[i].flags = 0;
-    }
+    for (int i = 0; i < count; ++i) parameters[i].operand = sc.error ? errorOperand : arguments[i];
   } else {
     skipWhitespace();
     if (*sc.cursor != ')') {

@@ -1,6 +1,5 @@
 #include "script/world_commands.h"
 
-#include <climits>
 #include <cmath>
 
 #include "app/app_state.h"
@@ -9,6 +8,7 @@
 #include "physics/box_table.h"
 #include "physics/cut_plane.h"
 #include "script/register_code.h"
+#include "script/truncate.h"
 
 namespace {
 
@@ -17,12 +17,6 @@ const char* const errTooManyBoxes = "Too many boxes: at most 512 in a world, the
 // Compile work charged per box made or cut: these cost far more than a
 // statement, and the work limit must also end loops that build.
 constexpr int64_t boxCommandWork = 1000;
-
-// Truncates toward zero; like the x86 conversion, out of range or not a number gives INT_MIN.
-int truncateToInt(float x) {
-  if (!(x > -2147483648.0f && x < 2147483648.0f)) return INT_MIN;
-  return static_cast<int>(x);
-}
 
 // The facing of direction d: 0 along +z, pi/2 along +x.
 float facingOf(const Vec3& d) { return std::atan2(d.x, d.z); }

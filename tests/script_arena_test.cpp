@@ -45,6 +45,9 @@ class ScriptArena : public ::testing::Test {
 
 TEST_F(ScriptArena, NoTextGivesTheGroundAlone) {
   world.startSpotCount = 3;
+  world.gameState = StateOver;
+  world.overTicks = 5;
+  world.tickCount = 99;
   compileAndApply(nullptr);
   EXPECT_EQ(lastArenaError(), nullptr);
   ASSERT_EQ(world.boxCount, 1);
@@ -54,6 +57,8 @@ TEST_F(ScriptArena, NoTextGivesTheGroundAlone) {
   EXPECT_EQ(ground.position.y, -20);
   EXPECT_EQ(world.startSpotCount, 0);
   EXPECT_EQ(world.gameState, StateWaiting);
+  EXPECT_EQ(world.overTicks, 0);
+  EXPECT_EQ(world.tickCount, 0);
   EXPECT_EQ(world.placeOf[0], -1);
 }
 

@@ -1,6 +1,7 @@
 // Arbitrary bytes as an arena text, built into the real world tables: the
 // compiler and the world commands must never crash, hang or write outside a
-// table, whatever the text.
+// table, whatever the text. A leading '#' (never valid arena text) selects
+// the editor configuration, where man builds wrestlers.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,7 +13,8 @@ int editorMode = 0;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65535) return 0;  // an arena file holds at most 65535 bytes
-  const std::string text(reinterpret_cast<const char*>(data), size);
+  editorMode = size > 0 && data[0] == '#';
+  const std::string text(reinterpret_cast<const char*>(data) + editorMode, size - editorMode);
   setSimulationFloatMode();
   beginArenaBuild();
   const char* error = compileArenaText(text.c_str());
