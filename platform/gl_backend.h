@@ -32,7 +32,7 @@ enum class GpuStencil {
   CountDown,  // the same, decrementing
   LitTest,    // pass where 8 >= the stored value; keep everything
 };
-// Which winding is culled, as seen on the y-down screen.
+// Which winding is culled, as seen on the screen (turned-to-camera faces wind clockwise).
 enum class GpuCull { None, Clockwise, CounterClockwise };
 
 struct GpuDrawState {

@@ -11,20 +11,20 @@
 #include "render/render_state.h"
 #include "render/shadows.h"
 #include "render/text.h"
+#include "texgen/texture_cache.h"
+#include "texgen/texture_generator.h"
+#include "texgen/texture_programs.h"
 
 namespace {
 
 int normalMaps[materialSlots];
 int colourMaps[materialSlots];
 
-constexpr int textureSize = 256;
-constexpr int materialImageCount = 23;
-
-// The material images until the texture generator provides them: white, so
-// every material gets a flat normal map and a white colour map.
-std::vector<std::vector<uint8_t>> materialImages() {
-  return std::vector<std::vector<uint8_t>>(materialImageCount,
-                                           std::vector<uint8_t>(textureSize * textureSize * 4, 255));
+// The material images from the texture generator (through its cache), one
+// per texture program; the rows are 4 bytes a pixel, blue first.
+std::vector<TextureImage> materialImages() {
+  textureCache.enabled = true;
+  return generateTextures(gameTexturePrograms, nullptr);
 }
 
 // Image i of 8..17 carries the label block i/2 − 4: black on the normal map's
@@ -85,11 +85,13 @@ int createNormalMap(const uint8_t* pixels, int width, int height, int strength) 
 
 void buildTextures() {
   if (!gpuReady()) return;  // nothing to draw on: no lettering, no textures
-  std::vector<std::vector<uint8_t>> images = materialImages();
+  std::vector<TextureImage> images = materialImages();
   for (int i = 0; i < static_cast<int>(images.size()); ++i) {
-    paintSignLabels(i, images[i].data());
-    if (i % 2 == 0) normalMaps[i / 2] = createNormalMap(images[i].data(), textureSize, textureSize, -100);
-    else colourMaps[i / 2] = createTexture(images[i].data(), textureSize, textureSize, 0);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(images[i].pixels);
+    paintSignLabels(i, bytes);
+    const int m = materialOfTexture(i);
+    if (isNormalMapSource(i)) normalMaps[m] = createNormalMap(bytes, textureSize, textureSize, -100);
+    else colourMaps[m] = createTexture(bytes, textureSize, textureSize, 0);
   }
   buildFontTexture();
 }
@@ -101,8 +103,8 @@ uint32_t clearColourFor(uint32_t sceneBrightness) {
   return (x * 32961u) & 0x3F3F3Fu;
 }
 
-void renderScene(Box* boxes, int count, const Mat3& cameraOrientation, Vec3 cameraPosition) {
-  setViewTransform(cameraOrientation, cameraPosition);
+void renderScene(Box* boxes, int count) {
+  setViewTransform(world.cameraOrientation, world.cameraPosition);
   gpuSetTransforms(viewMatrix, projectionMatrix);
   gpuBeginFrame(clearColourFor(world.sceneBrightness));
   lightPasses(boxes, count);
@@ -119,5 +121,5 @@ void drawScene() {
     gpuPresent();
     return;
   }
-  renderScene(world.boxes, world.boxCount, world.cameraOrientation, world.cameraPosition);
+  renderScene(world.boxes, world.boxCount);
 }

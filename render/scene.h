@@ -14,8 +14,8 @@ void drawScene();
 // Non-zero: drawScene only counts the frame as presented (the headless
 // runner draws just the ticks it is asked to picture).
 extern int sceneDrawingOff;
-// The same for any boxes seen from any camera (orientation rows = camera axes).
-void renderScene(Box* boxes, int count, const Mat3& cameraOrientation, Vec3 cameraPosition);
+// The same for any boxes, seen from the world's camera.
+void renderScene(Box* boxes, int count);
 
 // The clear colour for a scene brightness: the brightness's top six bits of
 // blue, spread at a quarter, a third and a half over red, green and blue.

@@ -188,7 +188,7 @@ void gpuPresent() {
   if (!gl.ready) return;
   SDL_Window* window = SDL_GL_GetCurrentWindow();
   if (!window || window == hiddenWindow) {
-    glFlush();
+    glFinish();  // offscreen: the picture is complete when this returns
     return;
   }
   int w = 0, h = 0;

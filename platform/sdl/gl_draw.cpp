@@ -109,15 +109,15 @@ void applyStencil(GpuStencil stencil) {
   }
 }
 
-// The culled winding is named on a y-down screen; OpenGL's window is y-up, so
-// a winding seen counter-clockwise there is OpenGL's clockwise (a back face).
+// The culled winding is the one seen on the screen. Faces turned to the
+// camera wind clockwise there, so clockwise is OpenGL's front here.
 void applyCull(GpuCull cull) {
   if (cull == GpuCull::None) {
     glDisable(GL_CULL_FACE);
     return;
   }
   glEnable(GL_CULL_FACE);
-  glFrontFace(GL_CCW);
+  glFrontFace(GL_CW);
   glCullFace(cull == GpuCull::CounterClockwise ? GL_BACK : GL_FRONT);
 }
 

@@ -40,7 +40,7 @@ bool takeShots(const SimOptions& o, int tick, std::string& error) {
       // Key 6 in the run may have changed the lights; a shot keeps --lights.
       lightCount = o.lights;
       shadowsOn = o.lights == 1 ? 0 : 1;
-      renderScene(world.boxes, world.boxCount, world.cameraOrientation, world.cameraPosition);
+      renderScene(world.boxes, world.boxCount);
       drawn = true;
     }
     const int pitch = 4 * o.width;
