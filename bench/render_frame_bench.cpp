@@ -16,7 +16,6 @@
 #include "render/scene.h"
 #include "render/shadows.h"
 
-int editorMode = 0;
 
 namespace {
 

@@ -142,7 +142,9 @@ TEST_F(RenderGl, EveryLightSettingDrawsTheSameFrameBrighterWithMoreLight) {
     // The lit top of the cube: every light reaches it.
     int top = brightnessAt(p, makeVec3(0, 4, 0));
     EXPECT_GT(top, 2 * (32 + 48 + 64) + 30) << lights;
-    if (previous >= 0) EXPECT_NE(top, previous);
+    if (previous >= 0) {
+      EXPECT_NE(top, previous);
+    }
     previous = top;
   }
 }
