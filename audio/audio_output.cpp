@@ -131,8 +131,10 @@ bool stopPlayback() {
   stopRequested.store(true, std::memory_order_release);
   while (filling.load(std::memory_order_acquire)) std::this_thread::yield();
   if (musicThreadHandle != nullptr) {
+    // The thread notices within one 5 ms sleep; a fine poll keeps a restart
+    // from stalling the game for longer than that.
     while (!threadFinished.load(std::memory_order_acquire))
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     musicThreadHandle->join();
     delete musicThreadHandle;
     musicThreadHandle = nullptr;

@@ -105,16 +105,17 @@ bool wrapPosition(Voice& v, const Sample& s, uint64_t& pos) {
     return true;
   }
   if (s.loopMode == LoopPingPong) {
-    for (int bounce = 0; bounce < 2; ++bounce) {
-      if (v.direction == DirectionForward && pos >= end) {
-        uint64_t over = pos - end;
-        pos = over < length ? end - 1 - over : begin;
-        v.direction = DirectionBackward;
-      } else if (v.direction == DirectionBackward && pos <= begin) {
-        uint64_t under = begin - pos;
-        pos = under < length ? begin + under : end - 1;
-        v.direction = DirectionForward;
-      }
+    // Mirror at the end crossed. Going backward the position may have
+    // stepped below 0 and wrapped; the wrapping difference is still right.
+    // A step longer than the loop lands on the far end.
+    if (v.direction == DirectionForward) {
+      uint64_t over = pos - end;
+      pos = over < length ? end - 1 - over : begin;
+      v.direction = DirectionBackward;
+    } else {
+      uint64_t under = begin - pos;
+      pos = under < length ? begin + under : end - 1;
+      v.direction = DirectionForward;
     }
     return true;
   }

@@ -10,6 +10,9 @@
 #include "audio/xm_player.h"
 #include "data/music_module.h"
 
+// The benchmarks run the player's configuration (one definition per
+// executable; move it if another benchmark file needs it too).
+
 namespace {
 
 void mixBlocks(benchmark::State& state, int order) {

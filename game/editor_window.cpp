@@ -56,10 +56,10 @@ std::string keepAside() {
     std::string name = std::string(editedFileName) + ".bak" + (n > 1 ? std::to_string(n) : "");
     if (renameat2(AT_FDCWD, editedFileName, AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return name;
     if (errno == EEXIST) continue;
+    if (errno != EINVAL) return "";
     // Filesystems without the no-replace rename: check first, then rename.
-    if (errno != EINVAL || ::access(name.c_str(), F_OK) == 0) return "";
-    if (std::rename(editedFileName, name.c_str()) == 0) return name;
-    return "";
+    if (::access(name.c_str(), F_OK) == 0) continue;
+    return std::rename(editedFileName, name.c_str()) == 0 ? name : "";
   }
   return "";
 }
@@ -158,6 +158,7 @@ void createEditorWindow() {
   loadEditedFile();
   compilerCaption = "Tumblefolk Editor";
   windowOpen = platformCreateEditorWindow("Tumblefolk Editor", editorBuffer, 200, 700, 800, 300);
+  if (!windowOpen) std::fprintf(stderr, "grappler-editor: no editor window; the arena is built from edited.txt\n");
   if (!loadMessage.empty()) platformShowEditorWarning(loadMessage.c_str());
 }
 

@@ -53,6 +53,9 @@ void soundSetFrequency(int handle, int frequency);
 bool soundSetVolume(int handle, int hundredthsDecibel);
 // Plays once from the start.
 void soundPlay(int handle);
+// Frees every sound source and buffer (and the device when the music does
+// not use it). The game never needs it; checks of the device do.
+void soundDeviceClose();
 
 // --- GSM 6.10 -----------------------------------------------------------
 

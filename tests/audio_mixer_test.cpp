@@ -138,26 +138,37 @@ TEST_F(Mixer, ForwardLoopRepeatsItsFrames) {
 }
 
 TEST_F(Mixer, PingPongLoopTurnsAtBothEnds) {
-  TestSample s(ramp(8), LoopPingPong, 2, 4);
-  Voice& v = startVoice(s.sample, 127, 0);
-  v.leftVolume = 255;
-  v.rampLeft = 255 * 256;
-  int turns = 0;
-  int lastDirection = v.direction;
-  float low = 1e9f, high = -1e9f;
-  for (int block = 0; block < 40; ++block) {
-    std::vector<float> out = mix(1);
-    if (block >= 2) {
-      low = std::min(low, out[0]);
-      high = std::max(high, out[0]);
+  // With whole-frame steps the position lands exactly on the loop start on
+  // the way back; at loop start 0 a reflection below it would leave the sample.
+  struct Case {
+    uint32_t loopStart;
+    float low, high;
+  } cases[] = {{2, 200.0f, 500.0f}, {0, 0.0f, 300.0f}};
+  for (const Case& c : cases) {
+    resetMixer(44100);
+    TestSample s(ramp(8), LoopPingPong, c.loopStart, 4);
+    Voice& v = startVoice(s.sample, 127, 0);
+    v.leftVolume = 255;
+    v.rampLeft = 255 * 256;
+    int turns = 0;
+    int lastDirection = v.direction;
+    float low = 1e9f, high = -1e9f;
+    for (int frame = 0; frame < 40; ++frame) {
+      std::vector<float> out = mix(1);
+      if (frame >= 2) {
+        low = std::min(low, out[0]);
+        high = std::max(high, out[0]);
+        ASSERT_LT(v.position, c.loopStart + 4) << "frame " << frame;
+        ASSERT_GE(v.position, c.loopStart) << "frame " << frame;
+      }
+      if (v.direction != lastDirection) ++turns;
+      lastDirection = v.direction;
     }
-    if (v.direction != lastDirection) ++turns;
-    lastDirection = v.direction;
+    EXPECT_GE(turns, 8) << c.loopStart;
+    EXPECT_NEAR(low, c.low, 1.0f) << c.loopStart;
+    EXPECT_NEAR(high, c.high, 1.0f) << c.loopStart;
+    ASSERT_NE(v.sample, nullptr);
   }
-  EXPECT_GE(turns, 8);
-  EXPECT_NEAR(low, 200.0f, 1.0f);   // never below the loop start
-  EXPECT_NEAR(high, 500.0f, 1.0f);  // never beyond the loop's last frame
-  ASSERT_NE(v.sample, nullptr);
 }
 
 TEST_F(Mixer, InterpolatesBetweenFramesAtFractionalSteps) {

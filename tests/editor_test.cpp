@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "game/editor_window.h"
+#include "game/world.h"
 #include "platform/headless/headless_editor.h"
 
 namespace {
@@ -91,6 +92,20 @@ TEST_F(Editor, TooLargeFileIsCutButKeptWhole) {
   EXPECT_NE(std::string(editorLoadMessage()).find("edited.txt.bak2"), std::string::npos);
 }
 
+TEST_F(Editor, WhenNothingCanBeKeptAsideTheFileIsNeverOverwritten) {
+  for (int n = 1; n <= 99; ++n) writeFile("edited.txt.bak" + (n > 1 ? std::to_string(n) : ""), "older");
+  std::string large(editorBufferSize + 1, 'x');
+  writeFile("edited.txt", large);
+  createEditorWindow();
+  EXPECT_NE(std::string(headlessEditorWarnings()).find("will not save"), std::string::npos);
+  headlessEditorType("short");
+  EXPECT_STREQ(editorText(), "short");
+  setEditorCaption("Tumblefolk level editor");
+  EXPECT_STREQ(headlessEditorWindowCaption(), "Tumblefolk level editor  [edited.txt not saved: saving is off]");
+  EXPECT_EQ(readWholeFile("edited.txt"), large);
+  EXPECT_EQ(readWholeFile("edited.txt.bak99"), "older");
+}
+
 TEST_F(Editor, TextTheWindowCannotShowIsKeptAside) {
   writeFile("edited.txt", std::string("box\0\xFF", 5));
   EXPECT_EQ(loadEditedFile(), EditedFileLoad::NotText);
@@ -123,12 +138,29 @@ TEST_F(Editor, EveryChangeRebuildsAndIsStoredInEditedTxt) {
   EXPECT_EQ(readWholeFile("edited.txt"), "");
 }
 
-TEST_F(Editor, TextPastTheBufferIsCompiledCutButSavedWhole) {
+TEST_F(Editor, TypingRebuildsTheArenaAndShowsTheOutcomeInTheCaption) {
+  editorMode = 1;
   createEditorWindow();
-  std::string typed(editorBufferSize + 100, 'z');
+  headlessEditorType("addbox(vec(1,1,1),vec(0,5,0),0,0);addbox(");
+  EXPECT_STREQ(headlessEditorWindowCaption(), "Value or ( expected");
+  EXPECT_EQ(world.boxCount, 0) << "a broken text leaves an empty world";
+
+  const char* complete = "addbox(vec(1,1,1),vec(0,5,0),0,0);addbox(vec(1,1,1),vec(0,8,0),0,0);";
+  headlessEditorType(complete);
+  EXPECT_STREQ(headlessEditorWindowCaption(), "Tumblefolk level editor");
+  EXPECT_EQ(world.boxCount, 3) << "the ground and both boxes";
+  EXPECT_EQ(readWholeFile("edited.txt"), complete);
+  editorMode = 0;
+}
+
+TEST_F(Editor, TextPastTheBufferIsCompiledCutButSavedWhole) {
+  editorMode = 1;  // the rebuild reads the text as well
+  createEditorWindow();
+  std::string typed(editorBufferSize + 100, ' ');
   headlessEditorType(typed.c_str());
   EXPECT_EQ(std::string(editorText()).size(), editorBufferSize - 1);
   EXPECT_EQ(readWholeFile("edited.txt"), typed);
+  editorMode = 0;
 }
 
 TEST_F(Editor, CaptionShowsTheOutcomeAndAFailedSave) {

@@ -40,7 +40,7 @@ class EditorWindow : public ::testing::Test {
   gui::DisplayLock lock;
 };
 
-TEST_F(EditorWindow, EditsAreStoredAndTheCloseBoxEndsTheGame) {
+TEST_F(EditorWindow, EditsRebuildAreStoredAndTheCloseBoxEndsTheGame) {
   std::ofstream(folder + "/edited.txt") << "addbox(vec(1,1,1),vec(0,5,0),0,0);\n";
   gui::Game game("grappler-editor", folder);
   std::string editor = game.window("^Tumblefolk (Editor|level editor)$");
@@ -48,13 +48,20 @@ TEST_F(EditorWindow, EditsAreStoredAndTheCloseBoxEndsTheGame) {
   EXPECT_EQ(gui::output("xdotool getwindowgeometry " + editor + " | tail -n 2 | tr -s ' '"),
             " Position: 200,700 (screen: 0)\n Geometry: 800x300");
 
+  EXPECT_EQ(gui::titleOnceItIs(editor, "Tumblefolk level editor"), "Tumblefolk level editor");
+
+  // A half-typed command shows the compiler's message; completing it restores the arena.
   gui::key(editor, "ctrl+End");
-  gui::type(editor, "addbox(vec(2,1,1),vec(3,5,0),0,0);");
+  gui::type(editor, "addbox(");
+  EXPECT_EQ(gui::titleOnceItIs(editor, "Value or ( expected"), "Value or ( expected");
+  gui::type(editor, "vec(2,1,1),vec(3,5,0),0,0);");
+  EXPECT_EQ(gui::titleOnceItIs(editor, "Tumblefolk level editor"), "Tumblefolk level editor");
   EXPECT_EQ(editedTextOnceItIs("addbox(vec(1,1,1),vec(0,5,0),0,0);\naddbox(vec(2,1,1),vec(3,5,0),0,0);"),
             "addbox(vec(1,1,1),vec(0,5,0),0,0);\naddbox(vec(2,1,1),vec(3,5,0),0,0);");
   gui::key(editor, "BackSpace BackSpace");
   EXPECT_EQ(editedTextOnceItIs("addbox(vec(1,1,1),vec(0,5,0),0,0);\naddbox(vec(2,1,1),vec(3,5,0),0,0"),
             "addbox(vec(1,1,1),vec(0,5,0),0,0);\naddbox(vec(2,1,1),vec(3,5,0),0,0");
+  EXPECT_EQ(gui::titleOnceItIs(editor, "Expected )"), "Expected )");
 
   ASSERT_TRUE(gui::pressCloseBox(editor));
   EXPECT_EQ(game.exitStatus(), 0);

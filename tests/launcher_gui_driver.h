@@ -115,8 +115,9 @@ class Game {
 };
 
 inline void click(const std::string& window, int x, int y) {
-  std::system(("xdotool windowraise " + window + " mousemove --sync --window " + window + " " +
-               std::to_string(x) + " " + std::to_string(y) + " click 1")
+  // No --sync: it waits for the pointer to move, forever when it is there already.
+  std::system(("xdotool windowraise " + window + " mousemove --window " + window + " " + std::to_string(x) + " " +
+               std::to_string(y) + " sleep 0.1 click 1")
                   .c_str());
   pause(200);
 }
@@ -134,6 +135,13 @@ inline void key(const std::string& window, const std::string& keys) {
 }
 
 inline std::string title(const std::string& window) { return output("xdotool getwindowname " + window); }
+
+// The window's title once it is `expected`, or as it is after `seconds`.
+inline std::string titleOnceItIs(const std::string& window, const std::string& expected, int seconds = 10) {
+  std::string now;
+  for (int i = 0; i < seconds * 10 && (now = title(window)) != expected; ++i) pause(100);
+  return now;
+}
 
 // The close box: what a window manager sends when it is pressed (the
 // WM_DELETE_WINDOW protocol), sent here straight through Xlib.

@@ -23,6 +23,7 @@ const Point firstModeEntry{490, 45};
 const Point noShadowEntry{100, 42};
 const Point twelveLightsEntry{100, 111};
 const Point soundOffEntry{100, 202};
+const Point playModButton{520, 380};
 const Point playGameButton{390, 420};
 const Point quitButton{540, 420};
 
@@ -115,6 +116,34 @@ TEST_F(LauncherWindow, QuitAndTheCloseBoxEndTheProgramAndStoreNothing) {
     EXPECT_EQ(game.exitStatus(), 0);
   }
   EXPECT_NE(::access((folder + "/config").c_str(), F_OK), 0) << "nothing stored, not even the folder";
+}
+
+TEST_F(LauncherWindow, PlayModPlaysOnlyWithAChosenFile) {
+  std::ofstream(folder + "/ring.tbm") << "addbox(vec(1,1,1),vec(0,5,0),0,0);";
+  gui::Game game("grappler", folder);
+  std::string launcher = game.window("^Tumblefolk$");
+  ASSERT_FALSE(launcher.empty());
+
+  // Cancelled: the launcher stays.
+  click(launcher, playModButton);
+  std::string dialog = game.window("^Open$");
+  ASSERT_FALSE(dialog.empty()) << "no open-file dialog";
+  gui::key(dialog, "Escape");
+  gui::pause(500);
+  EXPECT_EQ(game.window("^Tumblefolk$"), launcher);
+  EXPECT_TRUE(storedRecord(folder).empty());
+
+  // A file typed into the dialog, which starts in the current folder: played.
+  click(launcher, playModButton);
+  dialog = game.window("^Open$");
+  ASSERT_FALSE(dialog.empty());
+  gui::type(dialog, "ring.tbm");
+  gui::key(dialog, "Return");
+  for (int i = 0; i < 50 && storedRecord(folder).empty(); ++i) gui::pause(100);
+  EXPECT_EQ(storedRecord(folder).size(), 6u);
+  std::string main = game.window("^Tumblefolk$");
+  EXPECT_NE(main, launcher);
+  EXPECT_FALSE(main.empty());
 }
 
 }  // namespace

@@ -125,3 +125,4 @@ void soundPlay(int handle) {
   sources[handle].state.playing = true;
   sources[handle].state.playCount += 1;
 }
+void soundDeviceClose() { sources.clear(); }

@@ -236,3 +236,14 @@ void soundPlay(int handle) {
   alSourceRewind(effects[handle].source);
   alSourcePlay(effects[handle].source);
 }
+
+void soundDeviceClose() {
+  if (!effectsInUse) return;
+  for (EffectSource& e : effects)
+    if (e.source != 0) alDeleteSources(1, &e.source);
+  alDeleteBuffers(static_cast<ALsizei>(effectBuffers.size()), effectBuffers.data());
+  effects.clear();
+  effectBuffers.clear();
+  effectsInUse = false;
+  closeDeviceIfUnused();
+}

@@ -4,7 +4,8 @@
 //   xmrender MODULE.xm OUT.wav [--seconds S] [--ticks]
 //
 // With --ticks, prints one JSON line per player tick: the position and each
-// channel's note, instrument, period, volume and pan after the tick.
+// channel's note, instrument, period (less this tick's vibrato or arpeggio shift),
+// volume (0 .. 127, 0 once its sample has ended) and pan after the tick.
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -32,7 +33,7 @@ void printTick(const Song& song, int order, int row, int tick) {
     const Channel& ch = song.channels[c];
     const Voice* v = ch.voice;
     std::printf("%s{\"note\":%d,\"instrument\":%d,\"period\":%d,\"volume\":%d,\"pan\":%d}", c ? "," : "", ch.note,
-                ch.instrument + 1, ch.period + ch.frequencyDelta, v ? v->volume : 0, v ? v->pan : 128);
+                ch.instrument + 1, ch.period - ch.frequencyDelta, v && v->sample ? v->volume : 0, v ? v->pan : 128);
   }
   std::printf("]}\n");
 }
