@@ -2,6 +2,8 @@
 // lines, and its refusals.
 #include <gtest/gtest.h>
 
+#include "tests/command_runner.h"
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -10,22 +12,8 @@
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-};
-
-Outcome run(const std::string& arguments) {
-  std::string command = std::string(GRAPPLER_XMRENDER_PATH) + " " + arguments + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  Outcome r{-1, ""};
-  if (!pipe) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-  int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+CommandRun run(const std::string& arguments) {
+  return runCommand(std::string(GRAPPLER_XMRENDER_PATH) + " " + arguments + " 2>/dev/null");
 }
 
 std::vector<uint8_t> readFile(const std::string& path) {
@@ -42,7 +30,7 @@ const std::string module = std::string(GRAPPLER_SOURCE_DIR) + "/data/music.xm";
 
 TEST(XmRender, WritesStereo44kWaveAndOneJsonLinePerTick) {
   std::string wav = ::testing::TempDir() + "xmrender_test.wav";
-  Outcome r = run("'" + module + "' '" + wav + "' --seconds 2 --ticks");
+  CommandRun r = run("'" + module + "' '" + wav + "' --seconds 2 --ticks");
   ASSERT_EQ(r.status, 0);
   std::vector<uint8_t> bytes = readFile(wav);
   ASSERT_EQ(bytes.size(), 44u + 2 * 44100 * 4);

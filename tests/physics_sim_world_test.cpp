@@ -2,22 +2,12 @@
 // falls onto a cut block and rests there.
 #include <gtest/gtest.h>
 
+#include "tests/command_runner.h"
+
 #include <cstdio>
 #include <string>
 
 namespace {
-
-std::string runSim(const std::string& args) {
-  std::string command = std::string(GRAPPLER_SIM_PATH) + " " + args + " 2>&1";
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
 
 // The k-th box record (0-based) of the world event starting at `from`.
 std::string boxRecord(const std::string& out, size_t from, int k) {
@@ -28,18 +18,14 @@ std::string boxRecord(const std::string& out, size_t from, int k) {
 }
 
 TEST(PhysicsSimWorld, DumpsTheBoxesOfAnArenaAndTheirMotion) {
-  const char* path = "physics_sim_world_test.tbm";
-  FILE* file = std::fopen(path, "w");
-  ASSERT_NE(file, nullptr);
-  std::fputs("addbox(vec(1,1,1),vec(0,5,0),3,0);\n"        // falls onto the half block
-             "addbox(vec(2,1,1),vec(0,0,0),1,1);\n"        // static, cut to its upper half
-             "cutplane(vec(0,1,0),0);\n"
-             "addbox(vec(1,1,1),vec(9,5,0),2,0);\n"        // cut away entirely
-             "cutplane(vec(0,1,0),5);\n",
-             file);
-  std::fclose(file);
-  std::string out = runSim(std::string("--mod ") + path + " --world --ticks 400 --trace 400");
-  std::remove(path);
+  std::string path = writeTestFile(".tbm",
+                                   "addbox(vec(1,1,1),vec(0,5,0),3,0);\n"  // falls onto the half block
+                                   "addbox(vec(2,1,1),vec(0,0,0),1,1);\n"  // static, cut to its upper half
+                                   "cutplane(vec(0,1,0),0);\n"
+                                   "addbox(vec(1,1,1),vec(9,5,0),2,0);\n"  // cut away entirely
+                                   "cutplane(vec(0,1,0),5);\n");
+  std::string out = runSim("--mod " + path + " --world --ticks 400 --trace 400").out;
+  std::remove(path.c_str());
 
   size_t first = out.find("{\"event\":\"world\",\"tick\":0,");
   ASSERT_NE(first, std::string::npos) << out;

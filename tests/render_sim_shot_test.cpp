@@ -1,5 +1,7 @@
 // grappler-sim --shot: a tick drawn by the real renderer into a BMP file.
 #include <gtest/gtest.h>
+
+#include "tests/command_runner.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,24 +10,6 @@
 #include <vector>
 
 namespace {
-
-struct SimRun {
-  int status;
-  std::string out;
-};
-
-SimRun sim(const std::string& args) {
-  std::string command = std::string(GRAPPLER_SIM_PATH) + " " + args + " 2>&1";
-  SimRun run{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
-}
 
 std::vector<uint8_t> readFile(const std::string& path) {
   std::vector<uint8_t> bytes;
@@ -41,13 +25,13 @@ std::vector<uint8_t> readFile(const std::string& path) {
 uint32_t read32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 
 // Where the runner cannot draw, it says so on one line and exits with status 2.
-bool noDisplay(const SimRun& run) { return run.status == 2 && run.out.find("--shot cannot draw") != std::string::npos; }
+bool noDisplay(const CommandRun& run) { return run.status == 2 && run.out.find("--shot cannot draw") != std::string::npos; }
 
 TEST(SimShot, WritesTheTicksPictureAtTheAskedSize) {
   char dir[] = "/tmp/grappler-simshot-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string early = std::string(dir) + "/early.bmp", late = std::string(dir) + "/late.bmp";
-  SimRun run = sim("--ticks 33 --lights 1 --size 160x120 --shot 1:" + early + " --shot 33:" + late);
+  CommandRun run = runSim("--ticks 33 --lights 1 --size 160x120 --shot 1:" + early + " --shot 33:" + late);
   if (noDisplay(run)) GTEST_SKIP() << run.out;
   ASSERT_EQ(run.status, 0) << run.out;
   std::vector<uint8_t> a = readFile(early), b = readFile(late);
@@ -68,13 +52,13 @@ TEST(SimShot, WritesTheTicksPictureAtTheAskedSize) {
 }
 
 TEST(SimShot, ShotAfterTheLastTickIsABadArgument) {
-  SimRun run = sim("--ticks 10 --shot 11:/tmp/never.bmp");
+  CommandRun run = runSim("--ticks 10 --shot 11:/tmp/never.bmp");
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.out.find("beyond --ticks"), std::string::npos) << run.out;
 }
 
 TEST(SimShot, UnwritableFileFailsWithStatusTwo) {
-  SimRun run = sim("--ticks 2 --size 64x48 --shot 1:/nonexistent/dir/x.bmp");
+  CommandRun run = runSim("--ticks 2 --size 64x48 --shot 1:/nonexistent/dir/x.bmp");
   if (noDisplay(run)) GTEST_SKIP() << run.out;
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.out.find("cannot write"), std::string::npos) << run.out;

@@ -2,6 +2,8 @@
 // what the text built, or its error.
 #include <gtest/gtest.h>
 
+#include "tests/command_runner.h"
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -9,16 +11,8 @@
 namespace {
 
 std::string runSimOnArena(const std::string& text) {
-  const std::string path = ::testing::TempDir() + "script_sim_arena.tbm";
-  { std::ofstream(path) << text; }
-  const std::string command = std::string(GRAPPLER_SIM_PATH) + " --mod " + path + " --ticks 1 --world 2>&1";
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
+  const std::string path = writeTestFile(".tbm", text);
+  std::string out = runSim("--mod " + path + " --ticks 1 --world").out;
   std::remove(path.c_str());
   return out;
 }

@@ -1,28 +1,12 @@
 // The headless runner as its users call it.
 #include <gtest/gtest.h>
 
+#include "tests/command_runner.h"
+
 #include <cstdio>
 #include <string>
 
 namespace {
-
-struct SimRun {
-  int status;
-  std::string out;
-};
-
-SimRun runSim(const std::string& args) {
-  std::string command = std::string(GRAPPLER_SIM_PATH) + " " + args + " 2>&1";
-  SimRun run{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
-}
 
 int countLines(const std::string& text, const std::string& needle) {
   int count = 0;
@@ -31,7 +15,7 @@ int countLines(const std::string& text, const std::string& needle) {
 }
 
 TEST(SimCli, TracesEveryNTicksAndEndsWithAnEndEvent) {
-  SimRun run = runSim("--ticks 100 --trace 10");
+  CommandRun run = runSim("--ticks 100 --trace 10");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(countLines(run.out, "{\"event\":\"tick\""), 10);
   EXPECT_NE(run.out.find("{\"event\":\"tick\",\"tick\":100,"), std::string::npos);
@@ -41,7 +25,7 @@ TEST(SimCli, TracesEveryNTicksAndEndsWithAnEndEvent) {
 }
 
 TEST(SimCli, EscapeInTheMenuQuits) {
-  SimRun run = runSim("--menu --key 5:1:down --ticks 100");
+  CommandRun run = runSim("--menu --key 5:1:down --ticks 100");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("{\"event\":\"end\",\"tick\":6,\"state\":10,"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("\"quit\":true"), std::string::npos);
@@ -52,7 +36,7 @@ TEST(SimCli, BadArgumentsGiveOneLineAndStatusTwo) {
                            "--men 0", "--humans 3", "--key 5:1:sideways", "--key 5:300:down",
                            "--click 3:10", "--lights 3", "--size 10", "--menu --arena 2",
                            "--mod /nonexistent/file.tbm"}) {
-    SimRun run = runSim(args);
+    CommandRun run = runSim(args);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_EQ(countLines(run.out, "\n"), 1) << args << ": " << run.out;
   }
@@ -64,13 +48,9 @@ namespace {
 
 // A script error is the arena's, not the runner's: it shows in the world event.
 TEST(SimCli, ArenaErrorsShowInTheWorldEvent) {
-  std::string path = testing::TempDir() + "broken_arena.tbm";
-  FILE* f = fopen(path.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  fputs("box(1,2\n", f);
-  fclose(f);
+  std::string path = writeTestFile(".tbm", "box(1,2\n");
   for (const char* option : {"--mod ", "--editor "}) {
-    SimRun run = runSim(std::string(option) + path + " --world --ticks 2");
+    CommandRun run = runSim(std::string(option) + path + " --world --ticks 2");
     EXPECT_EQ(run.status, 0) << option << run.out;
     EXPECT_NE(run.out.find("{\"event\":\"world\",\"tick\":0,\"error\":\"Undefined Function\""),
               std::string::npos)
@@ -86,7 +66,7 @@ namespace {
 // breaks, the picture fades, and a match with three wrestlers, one of them
 // the player's, begins.
 TEST(SimCli, MenuClickBreaksASignAndStartsItsMatch) {
-  SimRun run = runSim("--menu --ticks 400 --click 200:535,328 --trace 100");
+  CommandRun run = runSim("--menu --ticks 400 --click 200:535,328 --trace 100");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("\"tick\":300,\"state\":10,"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("\"selectedMenuItem\":18"), std::string::npos) << run.out;
