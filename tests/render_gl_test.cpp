@@ -198,6 +198,11 @@ TEST_F(RenderGl, TextAppearsWhereItWasQueued) {
   EXPECT_GT(changedInside, 40);
   EXPECT_EQ(changedOutside, 0);
   EXPECT_GT(reddish, 5) << "the glyphs show the text's colour";
+  // The picture read back is opaque everywhere, texts or not: picture viewers
+  // would otherwise show the scene around the texts as transparent.
+  int translucent = 0;
+  for (int i = 3; i < 4 * W * H; i += 4) translucent += text.bgra[i] != 0xFF;
+  EXPECT_EQ(translucent, 0);
 }
 
 TEST_F(RenderGl, ScreenshotIsTheBackBufferBottomRowFirst) {

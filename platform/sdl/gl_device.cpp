@@ -211,6 +211,10 @@ bool gpuReadBackBuffer(uint8_t* pixels, int pitch) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, gl.width, gl.height, GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());
   if (glGetError() != GL_NO_ERROR) return false;
+  // The picture on the screen is opaque. The passes leave blending leftovers
+  // in the alpha channel, which picture viewers would show as transparency
+  // (all the scene but the texts, whose alpha is set).
+  for (size_t i = 3; i < bottomUp.size(); i += 4) bottomUp[i] = 0xFF;
   const size_t rowBytes = static_cast<size_t>(gl.width) * 4;
   for (int row = 0; row < gl.height; ++row)
     std::memcpy(pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch),
