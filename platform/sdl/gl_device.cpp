@@ -100,6 +100,15 @@ bool gpuOpen(int backWidth, int backHeight) {
   return gl.ready;
 }
 
+void requestGlContextAttributes() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+}
+
 bool gpuOpenOffscreen(int backWidth, int backHeight, char* error, int errorSize) {
   if (gl.ready) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -107,12 +116,7 @@ bool gpuOpenOffscreen(int backWidth, int backHeight, char* error, int errorSize)
                                "or set SDL_VIDEODRIVER=offscreen)");
     return false;
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  requestGlContextAttributes();
   hiddenWindow = SDL_CreateWindow("Tumblefolk", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (hiddenWindow) hiddenContext = SDL_GL_CreateContext(hiddenWindow);
   if (!hiddenContext) {

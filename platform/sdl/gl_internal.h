@@ -22,3 +22,7 @@ extern GlDevice gl;
 
 // Compiles and links the shader program into `gl`; false on failure.
 bool makeShaderProgram();
+
+// Asks SDL for the context every GL window of the game uses: OpenGL 3.3
+// core with depth 24, stencil 8 and alpha 8. Call before creating the window.
+void requestGlContextAttributes();

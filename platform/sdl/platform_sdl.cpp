@@ -8,6 +8,7 @@
 #include "render/device.h"
 #include "platform/platform.h"
 #include "platform/sdl/gtk_common.h"
+#include "platform/sdl/gl_internal.h"
 #include "platform/sdl/sdl_internal.h"
 
 SDL_Window* mainSdlWindow = nullptr;
@@ -49,12 +50,7 @@ bool platformOpenMainWindow(const char* title, int width, int height, bool isWin
     SDL_Log("Cannot start the video system: %s", SDL_GetError());
     return false;
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  requestGlContextAttributes();
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
   flags |= isWindowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN;
