@@ -10,6 +10,9 @@
 
 #include "texgen/texture_interpreter.h"
 
+// The core is linked whole; it runs the player's configuration.
+int editorMode = 0;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static auto w = std::make_unique<TextureWorkspace>();
   static auto image = std::make_unique<TextureImage>();

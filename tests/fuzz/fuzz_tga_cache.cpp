@@ -7,6 +7,9 @@
 
 #include "texgen/texture_cache.h"
 
+// The core is linked whole; it runs the player's configuration.
+int editorMode = 0;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static auto image = std::make_unique<TextureImage>();
   for (uint32_t& p : image->pixels) p = 0xFF000000;  // no decoded pixel has a top byte
