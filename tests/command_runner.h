@@ -1,10 +1,12 @@
 #pragma once
-// Running the project's programs from tests, as their users call them.
+// Running the project's programs from tests, as their users call them, and
+// the files they read and write.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 struct CommandRun {
@@ -38,4 +40,12 @@ inline std::string writeTestFile(const std::string& suffix, const std::string& t
   std::string path = ::testing::TempDir() + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
+}
+
+// The whole content of a file; empty when it cannot be read.
+inline std::string readWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }

@@ -2,6 +2,8 @@
 // into the defaults and applied, and how they are written.
 #include <gtest/gtest.h>
 
+#include "tests/command_runner.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,13 +18,6 @@
 #include "app/configuration.h"
 
 namespace {
-
-std::string readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 

@@ -2,6 +2,8 @@
 // rebuild on every change, the text kept in "edited.txt", caption and close.
 #include <gtest/gtest.h>
 
+#include "tests/command_runner.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -15,13 +17,6 @@
 #include "platform/headless/headless_editor.h"
 
 namespace {
-
-std::string readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

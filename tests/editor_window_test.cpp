@@ -3,6 +3,8 @@
 // stored, and its close box ends the game.
 #include <gtest/gtest.h>
 
+#include "tests/command_runner.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,13 +13,6 @@
 #include "tests/launcher_gui_driver.h"
 
 namespace {
-
-std::string readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class EditorWindow : public ::testing::Test {
  protected:
