@@ -284,7 +284,7 @@ void processRow(Song& song) {
     if (hasNote) {
       const Sample& s = ch.sample ? *ch.sample : emptySample;
       ch.realNote = static_cast<uint8_t>(s.relativeNote + n - 1);
-      ch.notePeriod = notePeriod(ch.realNote, s.finetune);
+      ch.notePeriod = notePeriod(ch.realNote, s.finetune, song.flags & 1);
       if (!portamento) ch.period = ch.notePeriod;
       ch.pending = PendingTrigger;
     }
@@ -418,7 +418,14 @@ void processEffectTick(Song& song) {
 
 }  // namespace
 
-int notePeriod(int realNote, int finetune) { return 7680 - realNote * 64 - finetune / 2; }
+int notePeriod(int realNote, int finetune, bool linear) {
+  if (linear) return 7680 - realNote * 64 - finetune / 2;
+  // Amiga periods, four times the hardware's so that slides move them in the
+  // same steps as on the linear table: 1712 for C-4, twice as long an octave
+  // down; finetune in 128ths of a semitone.
+  double period = 1712.0 * std::exp2((48.0 - realNote - finetune / 128.0) / 12.0);
+  return period < 1.0 ? 1 : static_cast<int>(std::lround(period));
+}
 
 uint32_t periodFrequency(const Song& song, int period, int frequencyDelta) {
   int64_t p = static_cast<int64_t>(period) + frequencyDelta;

@@ -19,7 +19,8 @@ void setBpm(Song& song, int bpm);
 // One tick of the song: a new row on tick 0, effects on the others.
 void songTick(Song& song);
 
-// Period of `note` (0-based, relative note applied) on the linear or Amiga table.
-int notePeriod(int realNote, int finetune);
+// Period of `realNote` (0-based, relative note applied) on the linear table,
+// or on the Amiga table for modules without the linear flag.
+int notePeriod(int realNote, int finetune, bool linear = true);
 // Frequency in Hz of `period` + `frequencyDelta`; 0 when none can be given.
 uint32_t periodFrequency(const Song& song, int period, int frequencyDelta);

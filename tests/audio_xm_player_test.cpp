@@ -3,6 +3,8 @@
 // limits.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <set>
 
 #include "audio/mixer.h"
@@ -203,6 +205,25 @@ TEST_F(XmPlayer, LinearPeriodsAndFrequencies) {
   EXPECT_EQ(periodFrequency(s, 4608 - 768, 0), 16726u);
   EXPECT_EQ(periodFrequency(s, 4608, 768), 16726u);
   EXPECT_EQ(periodFrequency(s, 100, -100), 0u) << "no frequency for a zero period";
+}
+
+TEST_F(XmPlayer, AmigaPeriodsGiveTheSamePitchesAsLinearOnes) {
+  XmFixture f;
+  f.linear = false;
+  Song& amiga = load(f);
+  // C-4 plays the sample at its own rate on both tables, an octave doubles it.
+  EXPECT_EQ(notePeriod(48, 0, false), 1712);
+  EXPECT_EQ(notePeriod(36, 0, false), 3424);
+  EXPECT_EQ(periodFrequency(amiga, notePeriod(48, 0, false), 0), 8362u);
+  struct Case {
+    int realNote, finetune;
+  } cases[] = {{12, 0}, {48, 0}, {49, -3}, {60, 64}, {83, 127}, {30, -128}};
+  for (const Case& c : cases) {
+    double linearHz = 8363.0 * std::exp2((4608 - notePeriod(c.realNote, c.finetune)) / 768.0);
+    double amigaHz = periodFrequency(amiga, notePeriod(c.realNote, c.finetune, false), 0);
+    EXPECT_NEAR(1200.0 * std::log2(amigaHz / linearHz), 0.0, 3.0) << c.realNote << " " << c.finetune;
+  }
+  EXPECT_GE(notePeriod(255, 127, false), 1) << "never a zero period";
 }
 
 // --- the loader ---
