@@ -13,6 +13,10 @@ export GSETTINGS_BACKEND=memory
 echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
+echo "== XM modules from Debian's games, for the music player's tests"
+scripts/fetch_xm_modules.sh build/xm-modules
+export GRAPPLER_XM_MODULES=$PWD/build/xm-modules
+
 echo "== tests"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$jobs"
 
@@ -29,10 +33,14 @@ if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
     name=$(basename "$src" .cpp)
     cmake --build build-fuzz -j"$jobs" --target "$name"
     corpus=tests/fuzz/corpus/$name
+    seeds=()
+    [ -d "$corpus" ] && seeds+=("$corpus")
+    # Real modules make good seeds for the module loader.
+    [[ $name == *xm* ]] && seeds+=("$GRAPPLER_XM_MODULES")
     mkdir -p "build-fuzz/corpus-$name"
     echo "-- $name"
     build-fuzz/"$name" -max_total_time=20 -print_final_stats=0 "build-fuzz/corpus-$name" \
-      $( [ -d "$corpus" ] && echo "$corpus" ) 2>&1 | tail -n 2
+      "${seeds[@]}" 2>&1 | tail -n 2
   done
 fi
 echo "== all tests passed"

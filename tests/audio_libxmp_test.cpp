@@ -1,17 +1,24 @@
-// Our XM player against libxmp (in its FastTracker 2 mode) on our module:
-// the same order/row/tick timeline tick by tick, and the same volumes and
-// pitches per channel within small tolerances. libxmp is loaded at run time
-// and only here; without it the test is skipped.
+// Our XM player against libxmp (in its FastTracker 2 mode) on our module, a
+// fixture, and the fetched Debian modules that use only what the player
+// plays: the same order/row/tick timeline tick by tick, and the same volumes
+// and pitches per channel within small tolerances. libxmp is loaded at run
+// time and only here; without it the tests are skipped.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "audio/mixer.h"
 #include "audio/module_reader.h"
 #include "audio/xm_player.h"
 #include "data/music_module.h"
 #include "tests/audio_xm_fixture.h"
+#include "tests/command_runner.h"
+#include "tests/fetched_modules.h"
 
 namespace {
 
@@ -65,7 +72,7 @@ struct Libxmp {
 double cents(double a, double b) { return 1200.0 * std::log2(a / b); }
 
 // Plays `bytes` for `ticks` ticks on both players and compares them.
-void compareWithLibxmp(Libxmp& xmp, const uint8_t* bytes, size_t size, int ticks) {
+void compareWithLibxmp(Libxmp& xmp, const uint8_t* bytes, size_t size, int ticks, const std::string& label = "") {
   char* context = xmp.createContext();
   ASSERT_EQ(xmp.loadFromMemory(context, bytes, static_cast<long>(size)), 0);
   ASSERT_EQ(xmp.startPlayer(context, 44100, 0), 0);
@@ -118,12 +125,83 @@ void compareWithLibxmp(Libxmp& xmp, const uint8_t* bytes, size_t size, int ticks
     mixVoices(scratch, song->samplesPerTick);
     if (::testing::Test::HasFailure()) break;
   }
-  ::testing::Test::RecordProperty("worstVolumeDifference", worstVolume);
-  ::testing::Test::RecordProperty("worstCents", std::to_string(worstCents));
+  ::testing::Test::RecordProperty(label + "worstVolumeDifference", worstVolume);
+  ::testing::Test::RecordProperty(label + "worstCents", std::to_string(worstCents));
   xmp.endPlayer(context);
   xmp.releaseModule(context);
   xmp.freeContext(context);
   freeSong(song);
+}
+
+// What a module's played patterns use, in the order they play: effects (E
+// sub-commands as 0xE0 + x), volume-column commands (by high nibble), and
+// two ways of its cells that the player reads otherwise than FastTracker 2:
+// a key off with a tick (Kxx, x > 0, taken as a key off on tick 0) and an
+// instrument change without a note (the player takes the new instrument's
+// sample volume and pan at once, FT2 those of the sample still playing).
+constexpr int DelayedKeyOff = 0x114, InstrumentWithoutNote = 0x100, ArpeggioOnAmigaTable = 0x200;
+
+struct ModuleFeatures {
+  std::set<int> effects;
+  std::set<int> volumeCommands;
+};
+
+ModuleFeatures featuresOf(const Song& song) {
+  ModuleFeatures used;
+  std::vector<int> instrument(song.channelCount, 0);
+  for (int o = 0; o < song.songLength; ++o) {
+    if (song.orders[o] >= song.patternCount) continue;
+    const Pattern& pattern = song.patterns[song.orders[o]];
+    if (pattern.cells == nullptr) continue;
+    for (int k = 0; k < pattern.rows * song.channelCount; ++k) {
+      const uint8_t* cell = pattern.cells + 5 * k;
+      int n = cell[0], i = cell[1], v = cell[2], e = cell[3], p = cell[4];
+      int& current = instrument[k % song.channelCount];
+      if (i != 0 && e != 3 && e != 5) {
+        if (n == 0 && i != current) used.effects.insert(InstrumentWithoutNote);
+        current = i;
+      }
+      if (e == 0x14 && p != 0) used.effects.insert(DelayedKeyOff);
+      else if (e != 0 || p != 0) used.effects.insert(e == 0xE ? 0xE0 + (p >> 4) : e);
+      if (v >= 0x60) used.volumeCommands.insert(v >> 4);
+    }
+  }
+  return used;
+}
+
+// Every effect and volume-column command the player acts on as FT2 does.
+const std::set<int> playedEffects = {0x0, 0x1, 0x2, 0x3, 0x4, 0x9, 0xE2, 0xEC, 0xED, 0xF, 0x14, 0x1B};
+const std::set<int> playedVolumeCommands = {0x6, 0x7, 0x8, 0x9, 0xA, 0xB, 0xC, 0xD, 0xE, 0xF};
+
+TEST(AgainstLibxmp, DebianModulesWithOnlyPlayedEffectsAgree) {
+  Libxmp xmp;
+  if (!xmp.open()) GTEST_SKIP() << "libxmp.so.4 is not installed";
+  std::vector<std::string> modules = fetchedXmModules();
+  if (modules.empty()) {
+    ASSERT_EQ(std::getenv("GRAPPLER_XM_MODULES"), nullptr) << noFetchedModules();
+    GTEST_SKIP() << noFetchedModules();
+  }
+  int compared = 0;
+  for (const std::string& path : modules) {
+    std::string text = readWholeFile(path);
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    resetMixer(44100);
+    installModuleReader(memoryModuleReader(bytes.data(), bytes.size()));
+    Song* song = loadSong(path.c_str());
+    ASSERT_NE(song, nullptr) << path;
+    ModuleFeatures used = featuresOf(*song);
+    // Arpeggio plays on the linear table only.
+    if (!(song->flags & 1) && used.effects.count(0)) used.effects.insert(ArpeggioOnAmigaTable);
+    freeSong(song);
+    bool played = std::includes(playedEffects.begin(), playedEffects.end(), used.effects.begin(), used.effects.end()) &&
+                  std::includes(playedVolumeCommands.begin(), playedVolumeCommands.end(),
+                                used.volumeCommands.begin(), used.volumeCommands.end());
+    if (!played) continue;
+    SCOPED_TRACE(path);
+    compareWithLibxmp(xmp, bytes.data(), bytes.size(), 12000, path.substr(path.rfind('/') + 1) + ".");
+    ++compared;
+  }
+  EXPECT_GE(compared, 8);
 }
 
 TEST(AgainstLibxmp, OurModulesTimelineVolumesAndPitchesAgree) {

@@ -1,12 +1,15 @@
 // xmrender, the command-line player: our module into a WAVE file, the tick
-// lines, and its refusals.
+// lines, its refusals, and the modules that Debian's games ship.
 #include <gtest/gtest.h>
 
 #include "tests/command_runner.h"
+#include "tests/fetched_modules.h"
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,14 +19,14 @@ CommandRun run(const std::string& arguments) {
   return runCommand(std::string(GRAPPLER_XMRENDER_PATH) + " " + arguments + " 2>/dev/null");
 }
 
-std::vector<uint8_t> readFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-  std::fclose(f);
-  return bytes;
+// Samples in a WAVE file's 16-bit data louder than about -24 dB.
+int loudFrames(const std::string& wave) {
+  int loud = 0;
+  for (size_t i = 44; i + 1 < wave.size(); i += 2) {
+    int16_t v = static_cast<int16_t>(static_cast<uint8_t>(wave[i]) | static_cast<uint8_t>(wave[i + 1]) << 8);
+    loud += std::abs(v) > 2000;
+  }
+  return loud;
 }
 
 const std::string module = std::string(GRAPPLER_SOURCE_DIR) + "/data/music.xm";
@@ -32,15 +35,13 @@ TEST(XmRender, WritesStereo44kWaveAndOneJsonLinePerTick) {
   std::string wav = ::testing::TempDir() + "xmrender_test.wav";
   CommandRun r = run("'" + module + "' '" + wav + "' --seconds 2 --ticks");
   ASSERT_EQ(r.status, 0);
-  std::vector<uint8_t> bytes = readFile(wav);
+  std::string bytes = readWholeFile(wav);
   ASSERT_EQ(bytes.size(), 44u + 2 * 44100 * 4);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
-  EXPECT_EQ(bytes[22], 2);                           // channels
-  EXPECT_EQ(bytes[24] | bytes[25] << 8, 44100);      // rate
-  EXPECT_EQ(bytes[34], 16);                          // bits
-  int loud = 0;
-  for (size_t i = 44; i + 1 < bytes.size(); i += 2) loud += std::abs(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8)) > 2000;
-  EXPECT_GT(loud, 1000) << "music, not silence";
+  EXPECT_EQ(bytes[22], 2);                                                 // channels
+  EXPECT_EQ(static_cast<uint8_t>(bytes[24]) | static_cast<uint8_t>(bytes[25]) << 8, 44100);  // rate
+  EXPECT_EQ(bytes[34], 16);                                                // bits
+  EXPECT_GT(loudFrames(bytes), 1000) << "music, not silence";
   // 2 s at 689 frames a tick.
   size_t lines = 0;
   for (char c : r.out) lines += c == '\n';
@@ -64,6 +65,28 @@ TEST(XmRender, RefusesBadArgumentsAndModules) {
       {"'" + notModule + "' '" + wav + "'", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.arguments).status, c.status) << c.arguments;
+}
+
+// Every module the fetched Debian packages ship plays through without a
+// fault: loaded, a minute of it mixed, each tick reported, and not silent.
+TEST(XmRender, PlaysTheModulesDebianGamesShip) {
+  std::vector<std::string> modules = fetchedXmModules();
+  if (modules.empty()) {
+    ASSERT_EQ(std::getenv("GRAPPLER_XM_MODULES"), nullptr) << noFetchedModules();
+    GTEST_SKIP() << noFetchedModules();
+  }
+  std::string wav = ::testing::TempDir() + "xmrender_debian.wav";
+  for (const std::string& path : modules) {
+    CommandRun r = run("'" + path + "' '" + wav + "' --seconds 60 --ticks");
+    ASSERT_EQ(r.status, 0) << path;
+    std::string bytes = readWholeFile(wav);
+    EXPECT_EQ(bytes.size(), 44u + 60 * 44100 * 4) << path;
+    EXPECT_GT(loudFrames(bytes), 1000) << path;
+    size_t lines = std::count(r.out.begin(), r.out.end(), '\n');
+    EXPECT_GT(lines, 60u * 20) << path << ": at least 20 ticks a second";
+    EXPECT_EQ(r.out.rfind("{\"order\":0,\"row\":0,\"tick\":0,", 0), 0u) << path;
+  }
+  std::remove(wav.c_str());
 }
 
 }  // namespace
