@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -17,6 +18,22 @@ namespace {
 
 SDL_Window* hiddenWindow = nullptr;
 SDL_GLContext hiddenContext = nullptr;
+
+// The next smaller mipmap level of a BGRA image: each pixel the rounded mean
+// of a 2 x 2 block (edges repeat where a side is odd or already 1).
+void halveImage(const uint8_t* source, int width, int height, std::vector<uint8_t>& out) {
+  const int w = width > 1 ? width / 2 : 1, h = height > 1 ? height / 2 : 1;
+  out.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row0 = source + static_cast<size_t>(std::min(2 * y, height - 1)) * width * 4;
+    const uint8_t* row1 = source + static_cast<size_t>(std::min(2 * y + 1, height - 1)) * width * 4;
+    for (int x = 0; x < w; ++x) {
+      const int x0 = 4 * std::min(2 * x, width - 1), x1 = 4 * std::min(2 * x + 1, width - 1);
+      uint8_t* d = &out[(static_cast<size_t>(y) * w + x) * 4];
+      for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>((row0[x0 + c] + row0[x1 + c] + row1[x0 + c] + row1[x1 + c] + 2) >> 2);
+    }
+  }
+}
 
 void setError(char* error, int size, const char* text) {
   if (error && size > 0) std::snprintf(error, static_cast<size_t>(size), "%s", text);
@@ -165,7 +182,22 @@ int gpuCreateTexture(const uint8_t* pixels, int width, int height, bool mipmaps)
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   if (mipmaps) {
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // Made here rather than by glGenerateMipmap, which on a software
+    // rasteriser compiles a blit shader first and costs a tenth of a second
+    // of start-up.
+    std::vector<uint8_t> level[2];
+    const uint8_t* source = pixels;
+    int w = width, h = height, n = 0;
+    for (int i = 1; w > 1 || h > 1; ++i) {
+      std::vector<uint8_t>& next = level[i & 1];
+      halveImage(source, w, h, next);
+      w = w > 1 ? w / 2 : 1;
+      h = h > 1 ? h / 2 : 1;
+      glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, next.data());
+      source = next.data();
+      n = i;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, n);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   } else {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
