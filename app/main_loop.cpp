@@ -76,6 +76,7 @@ int runGame(const char* commandLine) {
   runMainLoop();
   platformCloseMainWindow();
   stopMusic();
+  shutdownSoundEffects();
   return 0;
 }
 

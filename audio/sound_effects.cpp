@@ -82,6 +82,11 @@ void initSoundEffects() {
   soundEffects.ready = true;
 }
 
+void shutdownSoundEffects() {
+  if (soundEffects.ready) soundDeviceClose();
+  clearTables();
+}
+
 void playSound(int soundId, float frequencyFactor, float volume, int channel) {
   bool namedChannel = channel > 0 && channel < SoundChannelCount;
   if (namedChannel) {

@@ -122,6 +122,18 @@ TEST_F(SoundEffects, SilentWithSoundOffOrNoDevice) {
   EXPECT_EQ(slot(1, 0), NoSoundHandle);
 }
 
+TEST_F(SoundEffects, ShutdownReleasesEverySoundAndFallsSilent) {
+  initSoundEffects();
+  playSound(4, 1.0f, 1.0f, 0);
+  int handle = slot(4, 0);
+  ASSERT_TRUE(headlessSound(handle).exists);
+  shutdownSoundEffects();
+  EXPECT_FALSE(headlessSound(handle).exists);
+  EXPECT_FALSE(soundEffects.ready);
+  playSound(4, 1.0f, 1.0f, 0);
+  EXPECT_EQ(slot(4, 0), NoSoundHandle);
+}
+
 TEST_F(SoundEffects, Ids0And2SoundTheSame) {
   initSoundEffects();
   ASSERT_TRUE(soundEffects.ready);
