@@ -32,10 +32,14 @@ if ! download "${packages[@]}"; then
   # Stale package lists name versions the mirror no longer has.
   sudo_cmd=()
   [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  download "${packages[@]}" || { echo "fetch_xm_modules: apt-get download failed" >&2; exit 1; }
+  "${sudo_cmd[@]}" apt-get update -qq || true
+  if ! download "${packages[@]}"; then
+    # One package gone from the archive costs only its own modules.
+    for p in "${packages[@]}"; do
+      download "$p" || echo "fetch_xm_modules: cannot download $p" >&2
+    done
+  fi
 fi
-
 rm -f "$dir"/*.xm
 for deb in "$work"/*.deb; do
   package=$(dpkg-deb -f "$deb" Package)
@@ -47,5 +51,7 @@ for deb in "$work"/*.deb; do
 done
 count=$(find "$dir" -maxdepth 1 -name '*.xm' | wc -l)
 [ "$count" -gt 0 ] || { echo "fetch_xm_modules: no modules found" >&2; exit 1; }
-echo "${packages[*]}" > "$stamp"
+# Remember a complete fetch only, so that a missing package is tried again.
+debs=("$work"/*.deb)
+[ ${#debs[@]} -eq ${#packages[@]} ] && echo "${packages[*]}" > "$stamp"
 echo "fetched $count XM modules into $dir"
