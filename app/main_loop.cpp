@@ -58,13 +58,12 @@ void applyCommandLine(const char* commandLine) {
   }
 }
 
-int runGame(const char* commandLine) {
-  applyCommandLine(commandLine);
+bool startGame() {
   if (windowed) {
-    if (!platformOpenMainWindow("Tumblefolk", windowWidth, windowHeight, true)) return 1;
+    if (!platformOpenMainWindow("Tumblefolk", windowWidth, windowHeight, true)) return false;
   } else {
     // Full screen in the chosen display mode, whose size the window takes.
-    if (!platformOpenMainWindow("Tumblefolk", modeWidth, modeHeight, false)) return 1;
+    if (!platformOpenMainWindow("Tumblefolk", modeWidth, modeHeight, false)) return false;
     windowWidth = modeWidth;
     windowHeight = modeHeight;
   }
@@ -73,10 +72,20 @@ int runGame(const char* commandLine) {
   if (editorMode) createEditorWindow();
   startMusic();
   gameInit();
-  runMainLoop();
+  return true;
+}
+
+void endGame() {
   platformCloseMainWindow();
   stopMusic();
   shutdownSoundEffects();
+}
+
+int runGame(const char* commandLine) {
+  applyCommandLine(commandLine);
+  if (!startGame()) return 1;
+  runMainLoop();
+  endGame();
   return 0;
 }
 

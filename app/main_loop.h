@@ -19,6 +19,12 @@ void runMainLoop();
 // lights and no shadows.
 void applyCommandLine(const char* commandLine);
 
+// Start-up after the configuration: the window, sound, music and the first
+// scene. False when no window can be made.
+bool startGame();
+// Shutdown: the window, the music and the sound device.
+void endGame();
+
 // The whole program after its configuration: start-up, loop, shutdown.
 // Returns the process exit status.
 int runGame(const char* commandLine);

@@ -12,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
-"$build/grappler_first_frame" >/dev/null 2>&1  # fills the texture cache
+"$build/grappler_first_frame" "$(date +%s%N)" >/dev/null 2>&1  # fills the texture cache
 times=()
 for ((i = 0; i < runs; i++)); do
   times+=("$("$build/grappler_first_frame" "$(date +%s%N)" 2>/dev/null)")
