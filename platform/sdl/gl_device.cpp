@@ -19,9 +19,10 @@ namespace {
 SDL_Window* hiddenWindow = nullptr;
 SDL_GLContext hiddenContext = nullptr;
 
-// The next smaller mipmap level of a BGRA image: each pixel the rounded mean
-// of a 2 x 2 block (edges repeat where a side is odd or already 1).
-void halveImage(const uint8_t* source, int width, int height, std::vector<uint8_t>& out) {
+// The next smaller mipmap level of a BGRA image of width x height, which
+// become the new level's size: each pixel the rounded mean of a 2 x 2 block
+// (edges repeat where a side is odd or already 1).
+void halveImage(const uint8_t* source, int& width, int& height, std::vector<uint8_t>& out) {
   const int w = width > 1 ? width / 2 : 1, h = height > 1 ? height / 2 : 1;
   out.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   for (int y = 0; y < h; ++y) {
@@ -33,6 +34,8 @@ void halveImage(const uint8_t* source, int width, int height, std::vector<uint8_
       for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>((row0[x0 + c] + row0[x1 + c] + row1[x0 + c] + row1[x1 + c] + 2) >> 2);
     }
   }
+  width = w;
+  height = h;
 }
 
 void setError(char* error, int size, const char* text) {
@@ -187,17 +190,14 @@ int gpuCreateTexture(const uint8_t* pixels, int width, int height, bool mipmaps)
     // of start-up.
     std::vector<uint8_t> level[2];
     const uint8_t* source = pixels;
-    int w = width, h = height, n = 0;
-    for (int i = 1; w > 1 || h > 1; ++i) {
-      std::vector<uint8_t>& next = level[i & 1];
+    int w = width, h = height, i = 0;
+    while (w > 1 || h > 1) {
+      std::vector<uint8_t>& next = level[++i & 1];
       halveImage(source, w, h, next);
-      w = w > 1 ? w / 2 : 1;
-      h = h > 1 ? h / 2 : 1;
       glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, next.data());
       source = next.data();
-      n = i;
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, n);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, i);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   } else {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
