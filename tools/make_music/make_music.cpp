@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "embed.h"
+#include "synth.h"
 
 namespace {
 
 constexpr int Channels = 16;
 constexpr int Rows = 64;
 constexpr int PatternCount = 9;
-constexpr double Pi = 3.14159265358979323846;
 
 // ---- Instruments -----------------------------------------------------
 
@@ -44,12 +44,7 @@ struct Instrument {
 };
 
 uint32_t noiseState = 0x2545F491u;
-double noise() {
-  noiseState ^= noiseState << 13;
-  noiseState ^= noiseState >> 17;
-  noiseState ^= noiseState << 5;
-  return static_cast<double>(noiseState) / 2147483648.0 - 1.0;
-}
+double noise() { return xorshiftNoise(noiseState); }
 
 int16_t clip(double v) {
   double s = std::round(v * 32767.0);

@@ -14,18 +14,12 @@
 #include <vector>
 
 #include "tools/make_music/embed.h"
+#include "tools/make_music/synth.h"
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
-
 uint32_t noiseState = 0x9E3779B9u;
-double noise() {
-  noiseState ^= noiseState << 13;
-  noiseState ^= noiseState >> 17;
-  noiseState ^= noiseState << 5;
-  return static_cast<double>(noiseState) / 2147483648.0 - 1.0;
-}
+double noise() { return xorshiftNoise(noiseState); }
 
 // Two-pole resonator: rings at `frequency` Hz for about 1/decay seconds.
 struct Resonator {
