@@ -27,6 +27,17 @@ void driveMotor(const Joint& joint, const JointTarget& target) {
   applyAngularImpulsePair(*A, *B, impulse);
 }
 
+// The mean of one vector of the man's boxes, each weighed by its mass.
+Vec3 massWeightedMean(const Man& man, Vec3 Box::*field) {
+  Vec3 sum = makeVec3(0, 0, 0);
+  float mass = 0;
+  for (const Box* box : man.bodies) {
+    addTo(sum, scale(box->*field, box->mass));
+    mass += box->mass;
+  }
+  return scale(sum, 1.0f / mass);
+}
+
 }  // namespace
 
 void driveMotors() {
@@ -37,25 +48,13 @@ void driveMotors() {
 }
 
 Vec3 massCentre(const Man& man) {
-  Vec3 sum = makeVec3(0, 0, 0);
-  float mass = 0;
-  for (const Box* box : man.bodies) {
-    addTo(sum, scale(box->position, box->mass));
-    mass += box->mass;
-  }
-  Vec3 c = scale(sum, 1.0f / mass);
+  Vec3 c = massWeightedMean(man, &Box::position);
   if (lengthSquared(c) > 1000000.0f) return makeVec3(0, 0, 0);
   return c;
 }
 
 Vec3 massCentreVelocity(const Man& man) {
-  Vec3 sum = makeVec3(0, 0, 0);
-  float mass = 0;
-  for (const Box* box : man.bodies) {
-    addTo(sum, scale(box->velocity, box->mass));
-    mass += box->mass;
-  }
-  return scale(sum, 1.0f / mass);
+  return massWeightedMean(man, &Box::velocity);
 }
 
 Vec3 angularMomentum(const Man& man, Vec3 c, Vec3 u) {
