@@ -12,6 +12,7 @@
 #include "game/world.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
+#include "tests/physics_scene.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ class CharactersBuild : public ::testing::Test {
     world.variationRandom.seed(17985, 21338);
   }
   void TearDown() override {
-    clearJointTable();
-    clearBoxTable();
-    world.wrestlerCount = 0;
+    emptyCharacterWorld();
     world.startSpotCount = 0;
     world.arenaIndex = 0;
   }

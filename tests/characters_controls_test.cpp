@@ -15,6 +15,7 @@
 #include "physics/box_table.h"
 #include "physics/joints.h"
 #include "physics/step.h"
+#include "tests/physics_scene.h"
 
 namespace {
 
@@ -43,12 +44,7 @@ class KeyboardMatch : public ::testing::Test {
   }
   void TearDown() override {
     resetAppState();
-    clearJointTable();
-    clearBoxTable();
-    world.wrestlerCount = 0;
-    world.gameState = StateWaiting;
-    world.tickCount = 0;
-    world.matchStartTick = 0;
+    emptyCharacterWorld();
   }
   static Man& man(int i) { return world.wrestlers[i]; }
   static void tick() {

@@ -11,6 +11,7 @@
 #include "physics/box_table.h"
 #include "physics/joints.h"
 #include "render/shadows.h"
+#include "tests/physics_scene.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ class Dojo : public ::testing::Test {
     world.menuPage = 0;
   }
   void TearDown() override {
-    clearJointTable();
-    clearBoxTable();
-    world.wrestlerCount = 0;
-    world.gameState = StateWaiting;
+    emptyCharacterWorld();
     editorMode = 0;
   }
 };

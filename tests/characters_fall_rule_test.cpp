@@ -9,6 +9,7 @@
 #include "game/world.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
+#include "tests/physics_scene.h"
 
 namespace {
 
@@ -33,14 +34,7 @@ class FallRule : public ::testing::Test {
     Man& man = world.wrestlers[wrestler];
     evaluateFall(man, man.opponent ? *man.opponent : man);
   }
-  void TearDown() override {
-    clearJointTable();
-    clearBoxTable();
-    world.wrestlerCount = 0;
-    world.gameState = StateWaiting;
-    world.tickCount = 0;
-    world.matchStartTick = 0;
-  }
+  void TearDown() override { emptyCharacterWorld(); }
 };
 
 TEST_F(FallRule, OnlyFeetAndShinsMayTouchTheGround) {

@@ -13,6 +13,7 @@
 #include "game/world.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
+#include "tests/physics_scene.h"
 
 namespace {
 
@@ -25,11 +26,7 @@ class Motors : public ::testing::Test {
     buildMan(world.wrestlers[0], makeVec3(0, 0, 0), 0.3f, 2, nullptr);
     world.wrestlerCount = 1;
   }
-  void TearDown() override {
-    clearJointTable();
-    clearBoxTable();
-    world.wrestlerCount = 0;
-  }
+  void TearDown() override { emptyCharacterWorld(); }
   Man& man() { return world.wrestlers[0]; }
   void spinAll(Vec3 w) {
     for (Box* b : man().bodies) b->angularVelocity = w;

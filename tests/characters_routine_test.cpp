@@ -10,6 +10,7 @@
 #include "game/world.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
+#include "tests/physics_scene.h"
 
 namespace {
 
@@ -27,11 +28,7 @@ class Routine : public ::testing::Test {
     step.forward = makeVec3(0, 0, 1);
   }
   void TearDown() override {
-    clearJointTable();
-    clearBoxTable();
-    world.wrestlerCount = 0;
-    world.gameState = StateWaiting;
-    world.tickCount = 0;
+    emptyCharacterWorld();
     editorMode = 0;
   }
   Man& man = world.wrestlers[0];

@@ -1,5 +1,5 @@
 #pragma once
-// Small scenes for the physics tests.
+// Small scenes for the physics, character and render tests.
 #include <cfenv>
 
 #include "game/world.h"
@@ -36,3 +36,26 @@ inline void runSteps(int n) {
 }
 
 inline void restoreRounding() { std::fesetround(FE_TONEAREST); }
+
+// What a test that built wrestlers leaves behind: no box, joint or wrestler,
+// and the match at rest.
+inline void emptyCharacterWorld() {
+  clearJointTable();
+  clearBoxTable();
+  world.wrestlerCount = 0;
+  world.gameState = StateWaiting;
+  world.tickCount = 0;
+  world.matchStartTick = 0;
+}
+
+// Camera rows looking from `eye` at `target`: right, up, forward
+// (left-handed: x right, y up, z ahead).
+inline Mat3 lookAt(Vec3 eye, Vec3 target) {
+  Vec3 forward = normalized(sub(target, eye));
+  Vec3 right = normalized(cross(makeVec3(0, 1, 0), forward));
+  Mat3 m;
+  setRow(m, 0, right);
+  setRow(m, 1, cross(forward, right));
+  setRow(m, 2, forward);
+  return m;
+}

@@ -13,6 +13,7 @@
 #include "render/scene.h"
 #include "render/shadows.h"
 #include "render/text.h"
+#include "tests/physics_scene.h"
 
 namespace {
 
@@ -29,17 +30,6 @@ class RenderFrontEnd : public ::testing::Test {
   }
   void TearDown() override { std::fesetround(FE_TONEAREST); }
 };
-
-// Camera rows: right, up, forward (left-handed: x right, y up, z ahead).
-Mat3 lookAt(Vec3 eye, Vec3 target) {
-  Vec3 forward = normalized(sub(target, eye));
-  Vec3 right = normalized(cross(makeVec3(0, 1, 0), forward));
-  Mat3 m;
-  setRow(m, 0, right);
-  setRow(m, 1, cross(forward, right));
-  setRow(m, 2, forward);
-  return m;
-}
 
 // Screen position (x right, y down) of a world point through view and projection.
 void toScreen(Vec3 v, float& x, float& y) {

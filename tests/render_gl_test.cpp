@@ -20,6 +20,7 @@
 #include "render/scene.h"
 #include "render/shadows.h"
 #include "render/text.h"
+#include "tests/physics_scene.h"
 
 namespace {
 
@@ -69,16 +70,6 @@ class RenderGl : public ::testing::Test {
     world.cameraPosition = eye;
   }
   void TearDown() override { std::fesetround(FE_TONEAREST); }
-
-  static Mat3 lookAt(Vec3 from, Vec3 target) {
-    Vec3 forward = normalized(sub(target, from));
-    Vec3 right = normalized(cross(makeVec3(0, 1, 0), forward));
-    Mat3 m;
-    setRow(m, 0, right);
-    setRow(m, 1, cross(forward, right));
-    setRow(m, 2, forward);
-    return m;
-  }
 
   Picture draw() {
     world.cameraOrientation = orientation;
