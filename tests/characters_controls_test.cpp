@@ -132,22 +132,22 @@ TEST_F(KeyboardMatch, PushKeysShoveAndThrust) {
   EXPECT_NE(man(0).gait, 3);
 }
 
-TEST(ComputerChoice, ChooseOpponentScoresDistanceAndSideways) {
+// `count` computer wrestlers on their dojo start spots, the match waiting.
+void placeComputerMen(int count) {
   reserveClipBuffers();
   setSimulationFloatMode();
-  clearJointTable();
-  clearBoxTable();
+  emptyCharacterWorld();
   world.arenaIndex = 0;
-  world.gameState = StateWaiting;
-  world.menCount = 1;
+  world.menCount = count;
   world.humanCount = 0;
   placeMen();
+}
+
+TEST(ComputerChoice, ChooseOpponentScoresDistanceAndSideways) {
+  placeComputerMen(1);
   EXPECT_EQ(chooseOpponent(world.wrestlers[0], makeVec3(0, 0, 1), makeVec3(1, 0, 0)), nullptr);
 
-  clearJointTable();
-  clearBoxTable();
-  world.menCount = 4;
-  placeMen();  // 0 at z = -15 facing +z; 1 at x = +15; 2 at z = +15; 3 at x = -15
+  placeComputerMen(4);  // 0 at z = -15 facing +z; 1 at x = +15; 2 at z = +15; 3 at x = -15
   Man& m = world.wrestlers[0];
   Vec3 forward = makeVec3(0, 0, 1), side = makeVec3(1, 0, 0);
   // Straight ahead at 30 beats the two at the sides (21.2 + 4 * 15 each).
@@ -157,21 +157,11 @@ TEST(ComputerChoice, ChooseOpponentScoresDistanceAndSideways) {
   EXPECT_EQ(chooseOpponent(m, makeVec3(0, 0, -1), side), &world.wrestlers[2]);
   // Without axes the nearest wins; of the two equally near, the lower slot.
   EXPECT_EQ(chooseOpponent(m, makeVec3(0, 0, 0), makeVec3(0, 0, 0)), &world.wrestlers[1]);
-  clearJointTable();
-  clearBoxTable();
-  world.wrestlerCount = 0;
+  emptyCharacterWorld();
 }
 
 TEST(ComputerChoice, OverStateWalkingFollowsTheMenuToggle) {
-  reserveClipBuffers();
-  setSimulationFloatMode();
-  clearJointTable();
-  clearBoxTable();
-  world.arenaIndex = 0;
-  world.gameState = StateWaiting;
-  world.menCount = 2;
-  world.humanCount = 0;
-  placeMen();
+  placeComputerMen(2);
   Man& m = world.wrestlers[0];
   Man& o = world.wrestlers[1];
   world.gameState = StateOver;
@@ -194,10 +184,7 @@ TEST(ComputerChoice, OverStateWalkingFollowsTheMenuToggle) {
   world.gameState = StateWaiting;
   world.tickCount = m.aiReadyTick + 1;
   EXPECT_EQ(computerCommands(m, o), 8);
-  world.tickCount = 0;
-  clearJointTable();
-  clearBoxTable();
-  world.wrestlerCount = 0;
+  emptyCharacterWorld();
 }
 
 }  // namespace
