@@ -6,7 +6,7 @@
 struct SoundRequest {
   int soundId;
   float loudness;      // the linear amplitude asked for, before clamping
-  float gainDecibels;  // the volume applied: 0 = full, -100 = silence
+  int gainHundredths;   // the volume applied, hundredths of a decibel: 0 = full, -10000 = silence
   float pitch;         // the frequency factor asked for (1 = the recording's own pitch)
   int channel;         // 0 = none
 };

@@ -1,6 +1,7 @@
 #include "audio/music.h"
 
 #include "app/app_state.h"
+#include "audio/audio_requests.h"
 #include "audio/audio_output.h"
 #include "audio/module_reader.h"
 #include "audio/xm_player.h"
@@ -21,11 +22,13 @@ void loadAndPlay() {
 }  // namespace
 
 void startMusic() {
+  reportMusicStart(3);
   startOrder = 3;
   loadAndPlay();
 }
 
 void restartMusic(int order) {
+  reportMusicStart(order);
   if (!soundOn) return;
   freeSong(loadedSong);
   loadedSong = nullptr;

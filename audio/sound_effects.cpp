@@ -105,7 +105,7 @@ int soundFrequency(int baseFrequency, float factor) {
 void playSound(int soundId, float frequencyFactor, float volume, int channel) {
   int hundredths = soundVolumeHundredths(volume);
   if (soundId >= 0 && soundId < SoundIdCount)
-    reportSoundRequest(SoundRequest{soundId, volume, static_cast<float>(hundredths) / 100.0f, frequencyFactor, channel});
+    reportSoundRequest(SoundRequest{soundId, volume, hundredths, frequencyFactor, channel});
   bool namedChannel = channel > 0 && channel < SoundChannelCount;
   if (namedChannel) {
     SlotReference previous = soundEffects.channels[channel];
