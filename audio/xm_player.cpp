@@ -433,6 +433,18 @@ void processEffectTick(Song& song) {
 
 }  // namespace
 
+bool effectIsPlayed(int effect, int parameter) {
+  switch (effect) {
+    case 0: case 1: case 2: case 3: case 4: case 9: case 0xF: case 0x14: case 0x1B: return true;
+    case 5: return parameter == 0;
+    case 0xE: {
+      int x = parameter >> 4;
+      return x == 2 || x == 0xC || x == 0xD;
+    }
+    default: return false;
+  }
+}
+
 int notePeriod(int realNote, int finetune, bool linear) {
   if (linear) return 7680 - realNote * 64 - finetune / 2;
   // Amiga periods, four times the hardware's so that slides move them in the
