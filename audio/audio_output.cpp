@@ -4,8 +4,10 @@
 #include <cfenv>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "app/app_state.h"
@@ -22,16 +24,28 @@ int fillPosition = 0;
 namespace {
 
 constexpr int RingBlocks = 100;
+// Blocks mixed on the game thread before playback starts (160 ms of music);
+// the music thread mixes the rest of the ring at once, so a start or restart
+// costs the game thread a fraction of a millisecond instead of the whole ring.
+constexpr int PrefillBlocks = 8;
 
 bool outputOpen = false;
 std::atomic<bool> stopRequested{false};
 std::atomic<bool> filling{false};
-std::atomic<bool> threadFinished{false};
 std::thread* musicThreadHandle = nullptr;
+// The music thread's 5 ms pause between checks ends early when a stop is
+// asked for, so the game thread never waits out a sleep.
+std::mutex pauseMutex;
+std::condition_variable pauseEnds;
+
+void pauseUnlessStopping() {
+  std::unique_lock<std::mutex> lock(pauseMutex);
+  pauseEnds.wait_for(lock, std::chrono::milliseconds(5),
+                     [] { return stopRequested.load(std::memory_order_acquire); });
+}
 
 // Refills every block the device has left, every 5 ms, until asked to stop.
 void musicThread() {
-  threadFinished.store(false, std::memory_order_release);
   audioRaiseThreadPriority();
   while (!stopRequested.load(std::memory_order_acquire)) {
     uint64_t frame = audioStreamPlayedFrames();
@@ -43,9 +57,8 @@ void musicThread() {
       audioStreamQueueBlock(pcmRing + static_cast<size_t>(block) * mixer.blockFrames * 2);
       filling.store(false, std::memory_order_release);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    pauseUnlessStopping();
   }
-  threadFinished.store(true, std::memory_order_release);
 }
 
 void freeBuffers() {
@@ -71,8 +84,11 @@ void closeOutput() {
   if (!outputOpen) return;
   stopPlayback();
   audioStreamClose();
+  freeBuffers();
   outputOpen = false;
 }
+
+bool outputIsOpen() { return outputOpen; }
 
 void floatToPcm16(const float* in, int16_t* out, int count) {
   int savedRounding = std::fegetround();
@@ -113,34 +129,34 @@ void fillBlock() {
 
 void startOutput() {
   if (!outputOpen || currentSong == nullptr) return;
+  // The buffers stay while the output is open: a restart reuses them.
   size_t samples = static_cast<size_t>(mixer.ringFrames) * 2;
-  pcmRing = static_cast<int16_t*>(std::calloc(samples, sizeof(int16_t)));
-  mixBuffer = static_cast<float*>(std::aligned_alloc(16, (samples * sizeof(float) + 15) & ~size_t(15)));
+  if (pcmRing == nullptr) pcmRing = static_cast<int16_t*>(std::calloc(samples, sizeof(int16_t)));
+  if (mixBuffer == nullptr)
+    mixBuffer = static_cast<float*>(std::aligned_alloc(16, (samples * sizeof(float) + 15) & ~size_t(15)));
   fillPosition = 0;
-  do fillBlock();
-  while (fillPosition != 0);
-  audioStreamStart(pcmRing);
+  for (int i = 0; i < PrefillBlocks; ++i) fillBlock();
+  audioStreamStart(pcmRing, PrefillBlocks);
   stopRequested.store(false, std::memory_order_release);
   filling.store(false, std::memory_order_release);
-  threadFinished.store(false, std::memory_order_release);
   musicThreadHandle = new std::thread(musicThread);
 }
 
 bool stopPlayback() {
   if (currentSong == nullptr) return false;
-  stopRequested.store(true, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> lock(pauseMutex);
+    stopRequested.store(true, std::memory_order_release);
+  }
+  pauseEnds.notify_all();
   while (filling.load(std::memory_order_acquire)) std::this_thread::yield();
   if (musicThreadHandle != nullptr) {
-    // The thread notices within one 5 ms sleep; a fine poll keeps a restart
-    // from stalling the game for longer than that.
-    while (!threadFinished.load(std::memory_order_acquire))
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Woken from its pause, the thread ends after at most the block it is mixing.
     musicThreadHandle->join();
     delete musicThreadHandle;
     musicThreadHandle = nullptr;
   }
   audioStreamStop();
-  freeBuffers();
   currentSong = nullptr;
   return true;
 }

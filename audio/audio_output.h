@@ -9,12 +9,14 @@ struct Song;
 // tickDivisor) and clears the voices. False when no module reader is
 // installed or no device opens.
 bool openOutput(int rate);
+// Stops playback, closes the device and frees the ring.
 void closeOutput();
-// Prefills the whole ring from the current song, starts playback and the
-// music thread.
+bool outputIsOpen();
+// Mixes the first blocks of the ring from the current song, starts playback
+// and the music thread, which mixes the rest.
 void startOutput();
-// Stops the music thread and playback and forgets the current song; false
-// when no song was playing.
+// Stops the music thread and playback and forgets the current song (the
+// ring stays for the next start); false when no song was playing.
 bool stopPlayback();
 // Rounds to nearest (ties to even) and clamps to 16 bits, whatever the
 // caller's rounding mode.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "audio/audio_requests.h"
 #include "audio/sound_effects_state.h"
 #include "audio/wave_reader.h"
 #include "data/sound_recordings.h"
@@ -87,7 +88,24 @@ void shutdownSoundEffects() {
   clearTables();
 }
 
+int soundVolumeHundredths(float volume) {
+  if (!(volume > 0.0f)) return SilentHundredths;
+  float hundredths = std::trunc(2000.0f * std::log10(volume));
+  if (hundredths > 0.0f) return 0;
+  if (hundredths < static_cast<float>(SilentHundredths)) return SilentHundredths;
+  return static_cast<int>(hundredths);
+}
+
+int soundFrequency(int baseFrequency, float factor) {
+  if (std::isnan(factor)) return baseFrequency;
+  double frequency = std::trunc(static_cast<double>(baseFrequency) * factor);
+  return frequency < 100.0 ? 100 : frequency > 200000.0 ? 200000 : static_cast<int>(frequency);
+}
+
 void playSound(int soundId, float frequencyFactor, float volume, int channel) {
+  int hundredths = soundVolumeHundredths(volume);
+  if (soundId >= 0 && soundId < SoundIdCount)
+    reportSoundRequest(SoundRequest{soundId, volume, hundredths, frequencyFactor, channel});
   bool namedChannel = channel > 0 && channel < SoundChannelCount;
   if (namedChannel) {
     SlotReference previous = soundEffects.channels[channel];
@@ -101,12 +119,9 @@ void playSound(int soundId, float frequencyFactor, float volume, int channel) {
   if (slot == SoundSlotCount) slot = 0;
   if (!duplicateInto(soundId, slot)) return;
   int handle = record.slots[slot];
-  // Out-of-range values are refused and leave the previous setting, as a
-  // device refuses them.
-  double frequency = std::trunc(static_cast<double>(record.baseFrequency) * frequencyFactor);
-  if (frequency >= 100.0 && frequency <= 200000.0) soundSetFrequency(handle, static_cast<int>(frequency));
-  float decibels = std::trunc(2000.0f * std::log10(volume));
-  if (decibels >= -10000.0f && decibels <= 0.0f) soundSetVolume(handle, static_cast<int>(decibels));
+  // Every play sets both, so no sound keeps what an earlier one left.
+  soundSetFrequency(handle, soundFrequency(record.baseFrequency, frequencyFactor));
+  soundSetVolume(handle, hundredths);
   soundPlay(handle);
   if (channel >= 0 && channel < SoundChannelCount)
     soundEffects.channels[channel] = SlotReference{static_cast<int16_t>(soundId), static_cast<int16_t>(slot)};

@@ -7,3 +7,13 @@ void shutdownSoundEffects();
 // Plays sound `soundId` at its base frequency times `frequencyFactor` and
 // linear amplitude `volume`, on `channel`.
 void playSound(int soundId, float frequencyFactor, float volume, int channel);
+
+// The device volume for linear amplitude `volume`, in hundredths of a
+// decibel: trunc(2000 log10 volume), clamped to 0 (full) above; zero, less
+// or not a number is silence (SilentHundredths), as is anything quieter.
+constexpr int SilentHundredths = -10000;
+int soundVolumeHundredths(float volume);
+// The play rate in Hz for `factor` times `baseFrequency`, truncated and kept
+// within the 100 .. 200000 Hz a device plays; a factor that is not a number
+// plays the base frequency.
+int soundFrequency(int baseFrequency, float factor);

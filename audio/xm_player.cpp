@@ -14,6 +14,19 @@ constexpr float Pi = 3.14159265358979f;
 
 const Instrument emptyInstrument = {};
 
+// Real notes (note + relative note) span ten octaves, C-0 .. B-9, where every
+// finetune gives a period above zero; a note beyond them plays the nearest.
+constexpr int HighestRealNote = 119;
+
+int playableNote(int realNote) {
+  return realNote < 0 ? 0 : realNote > HighestRealNote ? HighestRealNote : realNote;
+}
+
+// Tone portamento, from the effect (3, or 5 with its volume slide ignored) or
+// from the volume column (0xFx): the note read sets only the target, so the
+// instrument, sample and period stay and nothing is retriggered.
+bool isTonePortamento(int effect, int volumeColumn) { return effect == 3 || effect == 5 || volumeColumn >= 0xF0; }
+
 const Pattern& patternOf(const Song& song, int order) { return song.patterns[song.orders[order]]; }
 
 const Instrument& instrumentOf(const Song& song, const Channel& ch) {
@@ -272,7 +285,7 @@ void processRow(Song& song) {
     int n = cell[0], i = cell[1], v = cell[2], e = cell[3], p = cell[4];
     int x = p >> 4, y = p & 15;
     bool hasNote = n != 0 && n != NoteKeyOff;
-    bool portamento = e == 3 || e == 5;
+    bool portamento = isTonePortamento(e, v);
     if (i != 0 && !portamento) ch.instrument = i - 1;
     if (hasNote && !portamento) ch.note = n - 1;
     const Instrument& ins = instrumentOf(song, ch);
@@ -283,7 +296,7 @@ void processRow(Song& song) {
     ch.pending = 0;
     if (hasNote) {
       const Sample& s = ch.sample ? *ch.sample : emptySample;
-      ch.realNote = static_cast<uint8_t>(s.relativeNote + n - 1);
+      ch.realNote = static_cast<uint8_t>(playableNote(s.relativeNote + n - 1));
       ch.notePeriod = notePeriod(ch.realNote, s.finetune, song.flags & 1);
       if (!portamento) ch.period = ch.notePeriod;
       ch.pending = PendingTrigger;
@@ -304,7 +317,8 @@ void processRow(Song& song) {
       case 1: if (p != 0) ch.portamentoUpSpeed = p; break;
       case 2: if (p != 0) ch.portamentoDownSpeed = p; break;
       case 3:
-        if (p != 0) ch.portamentoSpeed = p;
+      case 5:  // its parameter is the (ignored) volume slide; the speed is the last one set
+        if (e == 3 && p != 0) ch.portamentoSpeed = p;
         ch.portamentoTarget = ch.notePeriod;
         ch.pending &= static_cast<uint8_t>(~(PendingTrigger | PendingFrequency));
         break;
@@ -386,7 +400,8 @@ void processEffectTick(Song& song) {
         if (ch.period > 1 << 20) ch.period = 1 << 20;
         ch.pending |= PendingFrequency;
         break;
-      case 3: tonePortamento(ch); break;
+      case 3:
+      case 5: tonePortamento(ch); break;
       case 4: vibrato(ch); advanceVibrato(ch); break;
       case 0xE:
         if (x == 0xC && song.tick == y) {
@@ -417,6 +432,18 @@ void processEffectTick(Song& song) {
 }
 
 }  // namespace
+
+bool effectIsPlayed(int effect, int parameter) {
+  switch (effect) {
+    case 0: case 1: case 2: case 3: case 4: case 9: case 0xF: case 0x14: case 0x1B: return true;
+    case 5: return parameter == 0;
+    case 0xE: {
+      int x = parameter >> 4;
+      return x == 2 || x == 0xC || x == 0xD;
+    }
+    default: return false;
+  }
+}
 
 int notePeriod(int realNote, int finetune, bool linear) {
   if (linear) return 7680 - realNote * 64 - finetune / 2;

@@ -19,6 +19,11 @@ void setBpm(Song& song, int bpm);
 // One tick of the song: a new row on tick 0, effects on the others.
 void songTick(Song& song);
 
+// Whether the player acts on all of effect `effect` with `parameter` (the
+// volume slide of effect 5 is ignored, and so are the effects and E
+// sub-effects processRow and processEffectTick do not handle).
+bool effectIsPlayed(int effect, int parameter);
+
 // Period of `realNote` (0-based, relative note applied) on the linear table,
 // or on the Amiga table for modules without the linear flag.
 int notePeriod(int realNote, int finetune, bool linear = true);

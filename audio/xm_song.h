@@ -76,7 +76,7 @@ struct Channel {
   int32_t autoVibratoSweep;     // ticks of sweep done
   bool keyOff;
   int32_t instrument;           // 0-based instrument number
-  uint8_t realNote;             // note + relative note
+  uint8_t realNote;             // note + relative note, within 0 .. 119
   int32_t notePeriod;           // period of the last note read
   int32_t sampleOffset;         // memory of the sample-offset effect, 256 frames
   int32_t portamentoDownSpeed;  // memory of portamento down

@@ -14,9 +14,10 @@ bool audioStreamOpen(int rate, int blockFrames, int blockCount);
 // Stops playback and closes the stream (and the device when no sound
 // buffer needs it).
 void audioStreamClose();
-// Queues every block of `ring` (blockCount x blockFrames interleaved frames)
-// in order and starts playing.
-void audioStreamStart(const int16_t* ring);
+// Queues the first `filledBlocks` blocks of `ring` (blockCount x blockFrames
+// interleaved frames) in order and starts playing; the others follow through
+// audioStreamQueueBlock.
+void audioStreamStart(const int16_t* ring, int filledBlocks);
 // Stops playing and forgets the queued blocks.
 void audioStreamStop();
 // Frames the device has played since audioStreamStart, counted in whole

@@ -230,6 +230,9 @@ TEST(AgainstLibxmp, EnvelopesSlidesAndPortamentoAgree) {
   for (int row = 5; row < 12; ++row) f.cell(0, row, 2) = {0, 0, 0, 3, 0};
   f.cell(0, 16, 2) = {0, 0, 0, 1, 0x08};
   f.cell(0, 20, 2) = {0, 0, 0, 2, 0x08};
+  // Tone portamento from the volume column glides too.
+  f.cell(0, 24, 2) = {G4, 0, 0xF2, 0, 0};
+  for (int row = 25; row < 28; ++row) f.cell(0, row, 2) = {0, 0, 0xF0, 0, 0};
   f.cell(0, 0, 3) = {C5, 1, 0x20, 0, 0};
   for (int row = 2; row < 10; ++row) f.cell(0, row, 3) = {0, 0, 0x93, 0, 0};
   f.cell(0, 24, 3) = {G4, 1, 0x90 | 4, 0, 0};

@@ -208,7 +208,7 @@ TEST_F(SoundEffects, WithNothingToReleaseTheRequestEndsWithoutPlaying) {
   EXPECT_EQ(slot(3, 1), NoSoundHandle);
 }
 
-TEST_F(SoundEffects, FrequencyAndVolume) {
+TEST_F(SoundEffects, EveryPlaySetsFrequencyAndVolumeWithinTheDevicesRange) {
   tickDivisor = 2;
   initSoundEffects();
   playSound(0, 1.0f, 1.0f, 0);
@@ -217,15 +217,22 @@ TEST_F(SoundEffects, FrequencyAndVolume) {
   EXPECT_EQ(s.volume, 0);
   tickDivisor = 1;
   initSoundEffects();
+  // Each play sets both, clamped to what a device plays: a loud hit after a
+  // soft one is at full volume, not at the soft one's.
+  const float inf = std::numeric_limits<float>::infinity();
   struct Case {
     float factor, volume;
-    int frequency, hundredths;  // expected; a refused value keeps the one before
+    int frequency, hundredths;
   } cases[] = {
       {1.0f, 0.1f, 44100, -2000},
       {0.5f, 0.5f, 22050, -602},
-      {std::numeric_limits<float>::infinity(), 2.0f, 22050, -602},
-      {1.25f, 0.0f, 55125, -602},
-      {std::nanf(""), -1.0f, 55125, -602},
+      {1.0f, 2.0f, 44100, 0},
+      {inf, inf, 200000, 0},
+      {1.25f, 0.0f, 55125, SilentHundredths},
+      {1.0f, 1.0f, 44100, 0},
+      {std::nanf(""), -1.0f, 44100, SilentHundredths},
+      {1e-6f, 1e-9f, 100, SilentHundredths},
+      {1.0f, std::nanf(""), 44100, SilentHundredths},
   };
   for (const Case& c : cases) {
     finishHeadlessSound(slot(0, 0));

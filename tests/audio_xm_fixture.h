@@ -19,6 +19,7 @@ struct XmFixture {
     int loopType = 1;  // 0 none, 1 forward, 2 ping-pong
     int volume = 64;
     int pan = 128;
+    int finetune = 0, relativeNote = 0;
     std::vector<std::array<int, 2>> envelope;  // volume envelope points; empty = off
     int sustainPoint = -1;
     int loopStartPoint = 0, loopEndPoint = 0;
@@ -105,10 +106,10 @@ struct XmFixture {
         u32(0);
         u32(ins.loopType ? bytes : 0);
         u8(ins.volume);
-        u8(0);
+        u8(ins.finetune);
         u8(ins.loopType | 0x10);
         u8(ins.pan);
-        u8(0);
+        u8(ins.relativeNote);
         u8(0);
         text("", 22);
       }

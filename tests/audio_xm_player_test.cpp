@@ -195,6 +195,74 @@ TEST_F(XmPlayer, ANewNoteStartsOnTheTwinVoiceWhileTheOldOneRampsOut) {
   EXPECT_NE(mixer.voices[0].sample, nullptr) << "the old note is still ramping out";
 }
 
+TEST_F(XmPlayer, TonePortamentoWithANoteGlidesToItWithoutRetrigger) {
+  // Row 1 leaves a speed of 8 in the memory; row 2 brings E-4 over C-4.
+  struct Case {
+    const char* what;
+    XmFixture::Cell cell;
+    int speed;  // period units per tick / 4
+  } cases[] = {
+      {"effect 3", {E4, 0, 0, 3, 0x10}, 16},
+      {"effect 5, speed from memory", {E4, 0, 0, 5, 0x23}, 8},
+      {"volume column F1, 16 per x", {E4, 0, 0xF1, 0, 0}, 16},
+      {"volume column F0, speed from memory", {E4, 0, 0xF0, 0, 0}, 8},
+  };
+  const int c4 = notePeriod(48, 0), e4 = notePeriod(52, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XmFixture f;
+    f.speed = 12;
+    f.cell(0, 0, 0) = {C4, 1, 0, 0, 0};
+    f.cell(0, 1, 0) = {0, 0, 0, 3, 0x08};
+    f.cell(0, 2, 0) = c.cell;
+    Song& s = load(f);
+    Channel& ch = s.channels[0];
+    ticks(2 * f.speed);
+    const Voice* playing = ch.voice;
+    ticks(1);
+    EXPECT_EQ(ch.voice, playing) << "not retriggered";
+    EXPECT_EQ(ch.period, c4) << "tick 0 keeps the old pitch";
+    EXPECT_EQ(ch.portamentoTarget, e4);
+    for (int t = 1; t < f.speed; ++t) {
+      ticks(1);
+      EXPECT_EQ(ch.period, std::max(e4, c4 - 4 * c.speed * t)) << "tick " << t;
+    }
+    EXPECT_EQ(ch.voice, playing);
+    freeSong(song);
+    song = nullptr;
+  }
+}
+
+TEST_F(XmPlayer, ExtremeNotesPlayTheNearestNoteInRange) {
+  struct Case {
+    int note, relativeNote, finetune;
+    bool linear;
+    int realNote;
+  } cases[] = {
+      {96, 60, 127, true, 119},   {96, 60, 0, false, 119}, {1, -60, -128, true, 0},
+      {1, -60, -128, false, 0},   {49, 70, 0, true, 118},  {96, 23, 127, true, 118},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "note " << c.note << " relative " << c.relativeNote << " finetune "
+                                      << c.finetune << (c.linear ? " linear" : " Amiga"));
+    XmFixture f;
+    f.linear = c.linear;
+    f.instruments[0].relativeNote = c.relativeNote;
+    f.instruments[0].finetune = c.finetune;
+    f.cell(0, 0, 0) = {static_cast<uint8_t>(c.note), 1, 0, 0, 0};
+    Song& s = load(f);
+    ticks(1);
+    const Channel& ch = s.channels[0];
+    EXPECT_EQ(ch.realNote, c.realNote);
+    EXPECT_EQ(ch.period, notePeriod(c.realNote, c.finetune, c.linear));
+    EXPECT_GT(ch.period, 0);
+    EXPECT_GT(periodFrequency(s, ch.period, 0), 0u);
+    EXPECT_TRUE(ch.voice->stepInteger != 0 || ch.voice->stepFraction != 0);
+    freeSong(song);
+    song = nullptr;
+  }
+}
+
 TEST_F(XmPlayer, LinearPeriodsAndFrequencies) {
   XmFixture f;
   Song& s = load(f);

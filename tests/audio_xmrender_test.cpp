@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/command_runner.h"
+#include "tests/audio_xm_fixture.h"
 #include "tests/fetched_modules.h"
 
 #include <sys/wait.h>
@@ -65,6 +66,31 @@ TEST(XmRender, RefusesBadArgumentsAndModules) {
       {"'" + notModule + "' '" + wav + "'", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.arguments).status, c.status) << c.arguments;
+}
+
+// A module with effects the player ignores plays, and says which; ours,
+// which uses only what the player plays, says nothing.
+TEST(XmRender, NamesTheEffectsItIgnores) {
+  XmFixture f(1, 8);
+  f.cell(0, 0, 0) = {49, 1, 0, 3, 0x10};   // played
+  f.cell(0, 1, 0) = {0, 0, 0, 0xB, 0};     // position jump
+  f.cell(0, 2, 0) = {0, 0, 0, 5, 0x0F};    // tone portamento played, volume slide not
+  f.cell(0, 3, 1) = {0, 0, 0, 0xE, 0x93};  // retrigger
+  f.cell(0, 4, 1) = {0, 0, 0, 0xE, 0xC2};  // note cut: played
+  f.cell(0, 5, 1) = {0, 0, 0, 0xB, 0};
+  f.cell(0, 6, 1) = {0, 0, 0, 0xA, 0x01};  // volume slide
+  std::vector<uint8_t> bytes = f.build();
+  std::string path = writeTestFile(".xm", std::string(bytes.begin(), bytes.end()));
+  std::string wav = ::testing::TempDir() + "xmrender_ignored.wav";
+  CommandRun r = runCommand(std::string(GRAPPLER_XMRENDER_PATH) + " '" + path + "' '" + wav + "' --seconds 1 2>&1");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("uses effects this player ignores (it plays on without them): B, 5, E9, A\n"),
+            std::string::npos)
+      << r.out;
+  r = runCommand(std::string(GRAPPLER_XMRENDER_PATH) + " '" + module + "' '" + wav + "' --seconds 1 2>&1");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  std::remove(wav.c_str());
 }
 
 // Every module the fetched Debian packages ship plays through without a

@@ -13,6 +13,7 @@ int streamRate = 0;
 int streamBlocks = 0;
 std::atomic<uint64_t> playedFrames{0};  // read by the music thread
 std::atomic<int> queuedBlocks{0};
+int startedBlocks = 0;
 
 struct FakeSource {
   HeadlessSound state;
@@ -50,6 +51,7 @@ void setHeadlessAudioDevice(bool present) {
 }
 void setHeadlessPlayedFrames(uint64_t frames) { playedFrames = frames; }
 int headlessQueuedBlocks() { return queuedBlocks; }
+int headlessStartedBlocks() { return startedBlocks; }
 int headlessStreamRate() { return streamOpen ? streamRate : 0; }
 void setHeadlessSoundSourceLimit(int limit) { sourceLimit = limit; }
 HeadlessSound headlessSound(int handle) { return valid(handle) ? sources[handle].state : HeadlessSound{}; }
@@ -71,8 +73,11 @@ bool audioStreamOpen(int rate, int, int blockCount) {
   return true;
 }
 void audioStreamClose() { streamOpen = false; }
-void audioStreamStart(const int16_t*) {
-  if (streamOpen) queuedBlocks += streamBlocks;
+void audioStreamStart(const int16_t*, int filledBlocks) {
+  if (!streamOpen) return;
+  startedBlocks = filledBlocks < streamBlocks ? filledBlocks : streamBlocks;
+  queuedBlocks += startedBlocks;
+  playedFrames = 0;
 }
 void audioStreamStop() {}
 uint64_t audioStreamPlayedFrames() { return playedFrames; }

@@ -6,10 +6,13 @@
 
 // Switches the fake device on or off; off also forgets every sound.
 void setHeadlessAudioDevice(bool present);
-// The music stream's play position reported to the music thread.
+// The music stream's play position reported to the music thread (0 again
+// at every start of the stream).
 void setHeadlessPlayedFrames(uint64_t frames);
 // Blocks queued since the stream opened (the prefill counts as its blocks).
 int headlessQueuedBlocks();
+// Blocks the last start of the stream queued at once (the prefill).
+int headlessStartedBlocks();
 // Rate the stream was opened at (0 when closed).
 int headlessStreamRate();
 

@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -27,7 +28,8 @@ std::vector<ALuint> freeBuffers;     // unqueued, waiting for a refill
 int streamRate = 0;
 int streamBlockFrames = 0;
 std::atomic<uint64_t> playedBlocks{0};  // blocks unqueued after playing
-uint64_t refilledBlocks = 0;            // blocks queued again since the start
+uint64_t startedBlocks = 0;             // blocks queued by audioStreamStart
+uint64_t refilledBlocks = 0;            // blocks queued since, one by one
 
 // Sound effects: handle = index into these.
 struct EffectSource {
@@ -100,15 +102,17 @@ void audioStreamClose() {
   closeDeviceIfUnused();
 }
 
-void audioStreamStart(const int16_t* ring) {
+void audioStreamStart(const int16_t* ring, int filledBlocks) {
   if (!streamInUse) return;
+  size_t filled = filledBlocks < 1 ? 1 : std::min(static_cast<size_t>(filledBlocks), streamBuffers.size());
   size_t blockSamples = static_cast<size_t>(streamBlockFrames) * 2;
-  for (size_t i = 0; i < streamBuffers.size(); ++i)
+  for (size_t i = 0; i < filled; ++i)
     alBufferData(streamBuffers[i], AL_FORMAT_STEREO16, ring + i * blockSamples,
                  static_cast<ALsizei>(blockSamples * sizeof(int16_t)), streamRate);
-  alSourceQueueBuffers(streamSource, static_cast<ALsizei>(streamBuffers.size()), streamBuffers.data());
-  freeBuffers.clear();
+  alSourceQueueBuffers(streamSource, static_cast<ALsizei>(filled), streamBuffers.data());
+  freeBuffers.assign(streamBuffers.begin() + static_cast<long>(filled), streamBuffers.end());
   playedBlocks = 0;
+  startedBlocks = filled;
   refilledBlocks = 0;
   alSourcePlay(streamSource);
 }
@@ -118,6 +122,7 @@ void audioStreamStop() {
   alSourceStop(streamSource);
   alSourcei(streamSource, AL_BUFFER, 0);
   freeBuffers.clear();
+  startedBlocks = 0;
 }
 
 uint64_t audioStreamPlayedFrames() {
@@ -130,10 +135,10 @@ uint64_t audioStreamPlayedFrames() {
     freeBuffers.push_back(buffer);
     playedBlocks += 1;
   }
-  // Ran dry: every block played and none refilled. Report one block less, so
-  // the caller (whose fill position equals the play position) refills all
-  // but one; that buffer stays spare and the count stays consistent.
-  if (playedBlocks - refilledBlocks >= streamBuffers.size()) playedBlocks = refilledBlocks + streamBuffers.size() - 1;
+  // Ran dry: every queued block played. Report one block less, so the caller
+  // (whose fill position equals the play position) refills all but one; that
+  // buffer stays spare and the count stays consistent.
+  if (startedBlocks > 0 && playedBlocks >= startedBlocks + refilledBlocks) playedBlocks = startedBlocks + refilledBlocks - 1;
   return playedBlocks * static_cast<uint64_t>(streamBlockFrames);
 }
 

@@ -6,11 +6,14 @@
 // With --ticks, prints one JSON line per player tick: the position and each
 // channel's note, instrument, period (less this tick's vibrato or arpeggio shift),
 // volume (0 .. 127, 0 once its sample has ended) and pan after the tick.
+// Effects the player ignores are named on stderr; the module plays on
+// without them.
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "audio/mixer.h"
@@ -36,6 +39,30 @@ void printTick(const Song& song, int order, int row, int tick) {
                 ch.instrument + 1, ch.period - ch.frequencyDelta, v && v->sample ? v->volume : 0, v ? v->pan : 128);
   }
   std::printf("]}\n");
+}
+
+// The effects of the played orders that the player ignores, in whole or in
+// part, as XM names them ("A", "B", "E9", ...), each once.
+std::string ignoredEffects(const Song& song) {
+  bool seen[0x100 + 16] = {};
+  std::string names;
+  for (int o = 0; o < song.songLength; ++o) {
+    const Pattern& pattern = song.patterns[song.orders[o]];
+    if (pattern.cells == nullptr) continue;
+    for (int k = 0; k < pattern.rows * song.channelCount; ++k) {
+      int e = pattern.cells[5 * k + 3], p = pattern.cells[5 * k + 4];
+      if (effectIsPlayed(e, p)) continue;
+      int key = e == 0xE ? 0x100 + (p >> 4) : e;
+      if (seen[key]) continue;
+      seen[key] = true;
+      const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+      if (!names.empty()) names += ", ";
+      if (e == 0xE) names += std::string("E") + digits[p >> 4];
+      else if (e < 36) names += digits[e];
+      else names += "effect " + std::to_string(e);
+    }
+  }
+  return names;
 }
 
 }  // namespace
@@ -78,6 +105,10 @@ int main(int argc, char** argv) {
   }
   startOrder = 0;
   resetSongPlayback(*song);
+  std::string ignored = ignoredEffects(*song);
+  if (!ignored.empty())
+    std::fprintf(stderr, "xmrender: %s uses effects this player ignores (it plays on without them): %s\n", argv[1],
+                 ignored.c_str());
 
   FILE* out = std::fopen(argv[2], "wb");
   if (!out) {

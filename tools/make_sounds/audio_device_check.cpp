@@ -87,7 +87,7 @@ bool streamRecoversFromRunningDry() {
   const int blockFrames = 884, blocks = 100;
   std::vector<int16_t> ring(static_cast<size_t>(blockFrames) * blocks * 2, 0);
   if (!audioStreamOpen(44100, blockFrames, blocks)) return false;
-  audioStreamStart(ring.data());
+  audioStreamStart(ring.data(), blocks);
   std::this_thread::sleep_for(std::chrono::milliseconds(2600));
   uint64_t played = audioStreamPlayedFrames();
   bool ok = played == static_cast<uint64_t>(blocks - 1) * blockFrames;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "audio/music.h"
 #include "game/editor_window.h"
 #include "game/game_flow.h"
 #include "game/world.h"
@@ -14,6 +15,7 @@
 #include "tools/sim/sim_options.h"
 #include "tools/sim/sim_report.h"
 #include "tools/sim/sim_shots.h"
+#include "tools/sim/sim_sounds.h"
 
 int editorMode = 0;
 
@@ -71,7 +73,9 @@ int main(int argc, char** argv) {
   world.aiStand = o.aiStand ? 1 : 0;
   windowed = 1;
 
+  if (o.sounds) listenToSounds();
   setHeadlessMilliseconds(o.clock);
+  startMusic();  // as the game's start-up does; silent here, heard with --sounds
   gameInit();
   if (!o.menu && !editorMode) newMatch();
   if (o.worldEvents) printWorldEvent(0);
@@ -82,6 +86,7 @@ int main(int argc, char** argv) {
   int ticksRun = 0;
   while (ticksRun < o.ticks && !quitRequested) {
     applyInputs(o, ticksRun);
+    setSoundEventTick(ticksRun + 1);
     auto start = std::chrono::steady_clock::now();
     runFrame(true);
     auto end = std::chrono::steady_clock::now();

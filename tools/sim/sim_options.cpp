@@ -142,6 +142,9 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     } else if (name == "--bench") {
       o.bench = true;
       takesValue = false;
+    } else if (name == "--sounds") {
+      o.sounds = true;
+      takesValue = false;
     } else {
       error = "unknown option '" + name + "'";
       return false;

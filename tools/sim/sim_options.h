@@ -39,6 +39,7 @@ struct SimOptions {
   int width = 640, height = 480;
   int lights = 4;
   bool bench = false;
+  bool sounds = false;      // --sounds: sound and music events
 };
 
 // Parses argv into `options`. On a bad argument returns false with a one-line
