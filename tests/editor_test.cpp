@@ -136,13 +136,19 @@ TEST_F(Editor, EveryChangeRebuildsAndIsStoredInEditedTxt) {
 TEST_F(Editor, TypingRebuildsTheArenaAndShowsTheOutcomeInTheCaption) {
   editorMode = 1;
   createEditorWindow();
-  headlessEditorType("addbox(vec(1,1,1),vec(0,5,0),0,0);addbox(");
-  EXPECT_STREQ(headlessEditorWindowCaption(), "Value or ( expected");
+  headlessEditorType("addbox(vec(1,1,1),vec(0,5,0),0,0);\naddbox(");
+  EXPECT_STREQ(headlessEditorWindowCaption(), "Value or ( expected \xe2\x80\x94 line 2, column 8");
+  int line = 0, column = 0;
+  headlessEditorWindowMark(line, column);
+  EXPECT_EQ(line, 2);
+  EXPECT_EQ(column, 8) << "the window marks where the compiler stopped";
   EXPECT_EQ(world.boxCount, 0) << "a broken text leaves an empty world";
 
-  const char* complete = "addbox(vec(1,1,1),vec(0,5,0),0,0);addbox(vec(1,1,1),vec(0,8,0),0,0);";
+  const char* complete = "addbox(vec(1,1,1),vec(0,5,0),0,0);\naddbox(vec(1,1,1),vec(0,8,0),0,0);";
   headlessEditorType(complete);
   EXPECT_STREQ(headlessEditorWindowCaption(), "Tumblefolk level editor");
+  headlessEditorWindowMark(line, column);
+  EXPECT_EQ(line, 0) << "a good text clears the mark";
   EXPECT_EQ(world.boxCount, 3) << "the ground and both boxes";
   EXPECT_EQ(readWholeFile("edited.txt"), complete);
   editorMode = 0;
