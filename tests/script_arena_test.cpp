@@ -223,6 +223,11 @@ TEST_F(ScriptArena, RefusedTextsSayWhatAndWhere) {
   EXPECT_EQ(lastArenaErrorLine(), 0);
 }
 
+struct ErrorRow {
+  std::string text;
+  const char* message;
+};
+
 struct FileCase {
   std::string bytes;
   const char* message;  // null: may be compiled
@@ -435,6 +440,65 @@ TEST_F(ScriptEditorBuild, LinkedCommandsReadTheirArgumentsBeforeTheResult) {
   float top = -1e9f;
   for (int i = 0; i < world.boxes[1].vertexCount; ++i) top = std::max(top, world.boxes[1].vertices[i].position.y);
   EXPECT_EQ(top, 2);  // half extents r0 + r0 = (2,2,2)
+}
+
+// README's limits and messages tables: every message an arena text can meet,
+// each made by a text and listed there word for word.
+TEST_F(ScriptArena, TheReadmeListsEveryMessageATextCanMeet) {
+  std::ifstream in(std::string(GRAPPLER_SOURCE_DIR) + "/README.md");
+  std::stringstream readmeStream;
+  readmeStream << in.rdbuf();
+  const std::string readme = readmeStream.str();
+  auto repeated = [](const std::string& piece, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += piece;
+    return text;
+  };
+  std::string functions, variables;
+  for (int i = 0; i < 1025; ++i) functions += "rf" + std::to_string(i) + "()={1};";
+  for (int i = 0; i < 4094; ++i) variables += "v" + std::to_string(i) + "=1;";
+  const std::string log = "addbox(vec(8,17,10),vec(0,0,0),6,1); p=vec(0,1,0);"
+                          "repeat(130){ p=rot(p,vec(pi*2/130,0,0)); cutplane(p, 0-6); }";
+  const ErrorRow rows[] = {
+      {"repeat(512){ addbox(vec(1,1,1), vec(0,5,0), 0, 1); }", "Too many boxes: at most 512 in a world, the ground included"},
+      {"1" + repeated("+1", 64), "Too many operands: at most 64 in one expression level"},
+      {"f(a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q)={1}", "Too many parameters: at most 16"},
+      {variables, "Too many variables: at most 4096"},
+      {functions, "Too many user functions: at most 1024 in one build"},
+      {"r()={r()}; r()", "Nesting too deep: at most 200 open parentheses, blocks and calls"},
+      {"repeat(100000){repeat(100000){x=1;}}", "Arena text runs too long: endless repeat or recursion?"},
+      {"abcdefghijklmnop=1", "identifier too long"},
+      {log, "Too many cuts: a shape is cut while it has at most 256 corners and 256 faces"},
+      {"abs()", "Value or ( expected"},
+      {"1 2", "Operator expected"},
+      {"vec(1,2)", "Unexpected )"},
+      {"vec(1,2,3,4)", "Expected )"},
+      {"vec(1;2,3)", "More parameters expected"},
+      {"nothing", "No such command or variable"},
+      {"nothing(1)", "Undefined Function"},
+      {"f()={1}; f(1)", "No parameter expected"},
+      {"-abs(1)", "minus not supported now"},
+      {"x=1; -x", "minus not supported before a variable: write 0-name"},
+      {"pi=3", "Constant cannot be modified"},
+      {"abs(a)={1}", "Default function cannot be overriden"},
+      {"f(1)={1}", "Parameter variables exlected"},
+      {"f(a)=1", "{ expected to define function"},
+      {"f(a)={1", "function definition not closed by }"},
+      {"repeat 2 {}", "( expected after repeat"},
+      {"repeat(2) x=1", "{ expected for repeat"},
+      {"repeat(2){ x=1;", "{ for repeat must be closed by }"},
+      {"repeat(0/0){}", "Parameter of repeat must be definit"},
+      {"repeat(0-1){}", "Parameter of repeat cannot be negative"},
+      {"man(vec(0,0/0,0),vec(0,0,1),0)", "man needs a finite position and direction"},
+  };
+  ::testing::internal::CaptureStderr();
+  for (const ErrorRow& row : rows) {
+    EXPECT_EQ(build(row.text), row.message) << row.text.substr(0, 80);
+    EXPECT_NE(readme.find("\"" + std::string(row.message) + "\""), std::string::npos) << row.message;
+  }
+  ::testing::internal::GetCapturedStderr();
+  for (const char* fileMessage : {"Arena file longer than 65535 bytes", "NUL byte in arena file"})
+    EXPECT_NE(readme.find("\"" + std::string(fileMessage) + "\""), std::string::npos) << fileMessage;
 }
 
 // The modders' reference must show an arena that builds.
