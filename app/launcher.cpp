@@ -8,7 +8,6 @@
 #include "game/game_flow.h"
 #include "game/world.h"
 #include "platform/launcher.h"
-#include "platform/message_box.h"
 #include "script/arena.h"
 #include "script/arena_build.h"
 #include "script/compiler.h"
@@ -66,7 +65,7 @@ void pressLauncherButton(LauncherButton button, const LauncherSelection& selecti
       if (platformChooseArenaFile(path, sizeof path)) {
         std::string error;
         if (!loadArenaFile(path, &error)) {
-          platformShowWarning("Error in MOD file", error.c_str());
+          platformShowLauncherWarning("Error in MOD file", error.c_str());
           break;  // the launcher stays open for another choice
         }
       }
