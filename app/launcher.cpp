@@ -100,15 +100,18 @@ int runLauncher(const char* title) {
 namespace {
 
 // Builds text as the match would (the same random numbers) and empties the
-// world again; answers the error with its place, or "" when it builds.
+// world again, leaving the generator as it was; answers the error with its
+// place, or "" when it builds.
 std::string tryArenaText(const char* text) {
   const int rounding = std::fegetround();
+  const RandomGenerator generator = world.physicsRandom;
   setSimulationFloatMode();
   world.physicsRandom.seed(1434, 6431);
   beginArenaBuild();
   const char* error = compileArenaText(text);
   std::string described = error ? describeArenaError(error, scriptCompiler.errorLine, scriptCompiler.errorColumn) : "";
   endArenaBuild(true);
+  world.physicsRandom = generator;
   std::fesetround(rounding);
   return described;
 }

@@ -209,3 +209,29 @@ TEST_F(Editor, ClosingTheWindowEndsTheGame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The editor window goes beside the 1024 x 768 game window when the desktop
+// has room there, else below it; it never covers the game while there is room.
+TEST(EditorPlace, BesideOrBelowTheGameWindow) {
+  const struct {
+    int desktopWidth, desktopHeight;
+    WindowPlace place;
+  } cases[] = {
+      {1920, 1080, {1040, 0, 800, 768}},  // beside, as tall as the game
+      {1280, 1024, {0, 816, 800, 208}},   // below
+      {1600, 900, {1040, 0, 560, 768}},   // beside, narrower
+      {1024, 768, {224, 468, 800, 300}},  // no room: the lower right corner
+      {0, 0, {1040, 0, 800, 300}},        // desktop unknown
+  };
+  for (const auto& c : cases) {
+    const WindowPlace p = placeEditorWindow(1024, 768, c.desktopWidth, c.desktopHeight);
+    EXPECT_EQ(p.x, c.place.x) << c.desktopWidth;
+    EXPECT_EQ(p.y, c.place.y) << c.desktopWidth;
+    EXPECT_EQ(p.width, c.place.width) << c.desktopWidth;
+    EXPECT_EQ(p.height, c.place.height) << c.desktopWidth;
+  }
+}
+
+}  // namespace
