@@ -44,7 +44,6 @@ const char* const errTooManyFunctions = "Too many user functions: at most 1024 i
 const char* const errMinusVariable = "minus not supported before a variable: write 0-name";
 const char* const errTooDeep = "Nesting too deep: at most 200 open parentheses, blocks and calls";
 const char* const errTooLong = "Arena text runs too long: endless repeat or recursion?";
-const char* const errRepeatNotANumber = errRepeatConstant;  // a count that is no number is not known either
 
 const Operand errorOperand{-1, {0, 0, 0}};
 
@@ -364,10 +363,9 @@ Operand compileExpression(int depth) {
   return value;
 }
 
-// Stores an expression statement's operand as the last value and names its
-// register as the result.
-// A constant takes its register only if it is still the latest at the end
-// (compileStatements): values nobody reads keep no register.
+// Stores an expression statement's operand as the last value and names it as
+// the program's result. A constant takes its register only if it is still the
+// result at the end (compileStatements): values nobody reads keep no register.
 void compileExpressionStatement() {
   Operand value = compileExpression(0);
   sc.lastValue = value;
@@ -495,8 +493,8 @@ void compileRepeat() {
     compileError(errRepeatConstant);
     return;
   }
-  if (std::isnan(count.value.x)) {
-    compileError(errRepeatNotANumber);
+  if (std::isnan(count.value.x)) {  // no number is no known count either
+    compileError(errRepeatConstant);
     return;
   }
   const int passes = truncateToInt(count.value.x);  // huge counts: the work limit stops them
