@@ -10,7 +10,6 @@ namespace {
 
 GtkWidget* editorWindow = nullptr;
 GtkTextBuffer* textBuffer = nullptr;
-GtkWidget* textView = nullptr;
 GtkTextTag* errorTag = nullptr;   // marks where the compiler stopped
 int userActionDepth = 0;          // nesting of the edit the user is making
 bool changedInUserAction = false; // that edit changed the text
@@ -68,7 +67,6 @@ bool platformCreateEditorWindow(const char* title, const char* text, int x, int 
   GtkWidget* view = gtk_text_view_new();
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_NONE);
   gtk_container_add(GTK_CONTAINER(scroller), view);
-  textView = view;
   textBuffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
   errorTag = gtk_text_buffer_create_tag(textBuffer, "compile-error", "background", "#d04040", "foreground",
                                         "#ffffff", "underline", PANGO_UNDERLINE_ERROR, nullptr);
@@ -118,9 +116,8 @@ void platformMarkEditorError(int line, int column) {
   if (gtk_text_iter_ends_line(&start) && !gtk_text_iter_starts_line(&start)) gtk_text_iter_backward_char(&start);
   end = start;
   if (!gtk_text_iter_forward_char(&end)) return;
+  // Marked only: neither the cursor nor the view moves while the user types.
   gtk_text_buffer_apply_tag(textBuffer, errorTag, &start, &end);
-  // Show the place without moving the cursor the user types at.
-  gtk_text_view_scroll_to_iter(GTK_TEXT_VIEW(textView), &start, 0.1, FALSE, 0, 0);
 }
 
 void platformShowEditorWarning(const char* text) {
