@@ -63,7 +63,10 @@ void endArenaBuild(bool failed) {
   if (world.lastBox) finishBox(*world.lastBox);
   for (int i = 0; i < world.wrestlerCount; ++i)
     world.wrestlers[i].opponent = chooseOpponent(world.wrestlers[i], Vec3{0, 0, 0}, Vec3{0, 0, 0});
-  if (failed) emptyWorld();
+  if (failed) {
+    emptyWorld();
+    world.startSpotCount = 0;  // no wrestler is placed in the void of a failed build
+  }
   world.lastBox = nullptr;
   linkJoints();
 }

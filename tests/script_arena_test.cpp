@@ -215,6 +215,7 @@ TEST_F(ScriptArena, RefusedTextsSayWhatAndWhere) {
     EXPECT_EQ(lastArenaErrorLine(), c.line) << c.text;
     EXPECT_EQ(lastArenaErrorColumn(), c.column) << c.text;
     EXPECT_EQ(world.boxCount, 0) << c.text;
+    EXPECT_EQ(world.startSpotCount, 0) << c.text << ": spots recorded before the error are gone too";
   }
   ::testing::internal::GetCapturedStderr();
   // A start spot far away but finite is the text's own business.
