@@ -1,11 +1,16 @@
 #include "app/launcher.h"
 
+#include <cerrno>
+#include <cfenv>
 #include <cstdio>
 #include <cstring>
 
 #include "game/game_flow.h"
 #include "game/world.h"
 #include "platform/launcher.h"
+#include "script/arena.h"
+#include "script/arena_build.h"
+#include "script/compiler.h"
 
 const char* const soundChoiceTexts[2] = {"SOUND OFF", "SOUND ON"};
 
@@ -57,8 +62,17 @@ void pressLauncherButton(LauncherButton button, const LauncherSelection& selecti
   switch (button) {
     case LauncherButton::PlayMod: {
       char path[4096];
-      if (platformChooseArenaFile(path, sizeof path)) loadArenaFile(path);
-      if (world.arenaIndex == -1) play(selection);
+      if (platformChooseArenaFile(path, sizeof path)) {
+        std::string error;
+        if (!loadArenaFile(path, &error)) {
+          platformShowLauncherWarning("Error in MOD file", error.c_str());
+          break;  // the launcher stays open for another choice
+        }
+      }
+      if (world.arenaIndex == -1) {
+        launcher.playMod = true;
+        play(selection);
+      }
       break;
     }
     case LauncherButton::PlayGame:
@@ -78,22 +92,68 @@ int runLauncher(const char* title) {
   launcher.displayModeCount = enumerateDisplayModes(launcher.displayModes, maxDisplayModes);
   buildLauncherLists(launcher.displayModes, launcher.displayModeCount, configuration, lists);
   launcher.result = 0;
+  launcher.playMod = false;
   if (!platformRunLauncher(title, lists)) return LauncherNoWindow;
   return launcher.result == LauncherPlay ? LauncherPlay : LauncherQuit;
 }
 
-bool loadArenaFile(const char* path) {
-  // Read aside first: a failed read must not damage an arena loaded earlier.
-  static char scratch[modBufferSize];
+namespace {
+
+// Builds text as the match would (the same random numbers) and empties the
+// world again, leaving the generator as it was; answers the error with its
+// place, or "" when it builds.
+std::string tryArenaText(const char* text) {
+  const int rounding = std::fegetround();
+  const RandomGenerator generator = world.physicsRandom;
+  setSimulationFloatMode();
+  world.physicsRandom.seed(1434, 6431);
+  beginArenaBuild();
+  const char* error = compileArenaText(text);
+  std::string described = error ? describeArenaError(error, scriptCompiler.errorLine, scriptCompiler.errorColumn) : "";
+  endArenaBuild(true);
+  world.physicsRandom = generator;
+  std::fesetround(rounding);
+  return described;
+}
+
+}  // namespace
+
+bool loadArenaFile(const char* path, std::string* error) {
+  // Read aside first: a refused file must not damage an arena loaded earlier.
+  // One byte more than the limit tells a file that is too long.
+  static char scratch[modBufferSize + 1];
+  std::string problem;
   FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  size_t size = std::fread(scratch, 1, modBufferSize - 1, f);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return false;
+  size_t size = 0;
+  if (!f) {
+    problem = std::string("Cannot open the arena file: ") + std::strerror(errno);
+  } else {
+    size = std::fread(scratch, 1, modBufferSize, f);
+    if (std::ferror(f)) problem = std::string("Cannot read the arena file: ") + std::strerror(errno);
+    std::fclose(f);
+  }
+  int line = 0, column = 0;
+  if (problem.empty()) {
+    if (const char* refused = checkArenaFile(scratch, size, line, column))
+      problem = describeArenaError(refused, line, column);
+  }
+  if (problem.empty()) {
+    scratch[size] = '\0';
+    problem = tryArenaText(scratch);
+  }
+  if (!problem.empty()) {
+    if (error) *error = problem;
+    return false;
+  }
   std::memcpy(modBuffer, scratch, size);
   modBuffer[size] = '\0';
   world.arenaIndex = -1;
   setLoadedArenaText(modBuffer);
   return true;
+}
+
+void startArenaFileMatch() {
+  world.menCount = 2;
+  world.humanCount = 1;
+  newMatch();
 }

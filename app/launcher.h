@@ -3,6 +3,7 @@
 // windowed play, the shadow quality and the sound, then play, play an arena
 // file of the player's own (a mod), or quit.
 #include <cstddef>
+#include <string>
 
 #include "app/configuration.h"
 #include "platform/display_modes.h"
@@ -41,6 +42,7 @@ struct LauncherState {
   DisplayMode displayModes[maxDisplayModes];  // the desktop's modes, in the display list's order
   int displayModeCount;                       // entries used
   int result;                                 // 0 while open, then LauncherPlay or LauncherQuit
+  bool playMod;                               // PLAY MOD started the game: it opens on a match
 };
 extern LauncherState launcher;
 
@@ -53,8 +55,11 @@ void takeChoices(const LauncherSelection& selection);
 
 // The buttons, as the window reports them. "PLAY GAME" takes the choices,
 // stores them and plays; "QUIT" takes them and quits without storing;
-// "PLAY MOD" asks for an arena file and then plays as "PLAY GAME" if an arena
-// file is loaded (now or before), else the launcher stays open.
+// "PLAY MOD" asks for an arena file: a file that loads (see loadArenaFile)
+// plays as "PLAY GAME" and the game opens on a match in it; a file that does
+// not is shown with its error ("Error in MOD file") and the launcher stays
+// open. Cancelling plays the arena file loaded earlier, if any, else the
+// launcher stays open.
 enum class LauncherButton { PlayMod, PlayGame, Quit };
 void pressLauncherButton(LauncherButton button, const LauncherSelection& selection);
 // The window's close box: quit, storing nothing.
@@ -67,7 +72,14 @@ int runLauncher(const char* title);
 constexpr size_t modBufferSize = 65536;
 extern char modBuffer[modBufferSize];
 
-// Reads at most 65535 bytes of the file at `path` into modBuffer, makes it the
-// arena of every later match and sets arenaIndex to -1. A file that cannot be
-// opened or read changes nothing and answers false; a longer one is cut.
-bool loadArenaFile(const char* path);
+// Reads the file at `path`, checks it (at most 65535 bytes, no NUL byte) and
+// compiles it as a match would, without showing anything; if all is well its
+// text goes into modBuffer, becomes the arena of every later match and
+// arenaIndex is set to -1. Otherwise nothing changes, the answer is false and
+// `error` (if given) tells why: the message with its line and column, or why
+// the file cannot be read.
+bool loadArenaFile(const char* path, std::string* error = nullptr);
+
+// The first scene after a launcher that PLAY MOD ended: a match in the arena
+// file, one keyboard player against one computer wrestler.
+void startArenaFileMatch();

@@ -72,6 +72,7 @@ bool startGame() {
   if (editorMode) createEditorWindow();
   startMusic();
   gameInit();
+  if (!editorMode && launcher.playMod) startArenaFileMatch();
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/atomic_file.h"
+#include "platform/display_modes.h"
 #include "platform/editor.h"
 #include "script/arena.h"
 
@@ -26,6 +27,7 @@ std::string loadMessage;              // what the user must know about the load
 std::string saveProblem;              // why the last save failed; empty when it worked
 std::string compilerCaption = "Tumblefolk Editor";  // the compiler's part of the caption
 std::string caption;                  // what the window shows
+EditorMark errorMark{0, 0};           // the marked place of the compiler's error
 
 // Length of the valid UTF-8 sequence (no zero byte) at text[i], 0 if none.
 size_t utf8SequenceLength(const unsigned char* text, size_t i, size_t size) {
@@ -154,10 +156,37 @@ EditedFileLoad loadEditedFile() {
 
 const char* editorLoadMessage() { return loadMessage.c_str(); }
 
+WindowPlace placeEditorWindow(int gameWidth, int gameHeight, int desktopWidth, int desktopHeight) {
+  const int width = 800, height = 300;  // the editor's own size where there is room
+  const int gap = 16;                   // between the windows, for their frames
+  const int titleBar = 48;              // room above a window for its title bar
+  if (desktopWidth <= 0 || desktopHeight <= 0) return WindowPlace{gameWidth + gap, 0, width, height};
+  const int besideX = gameWidth + gap;
+  if (desktopWidth - besideX >= 320) {
+    const int tall = gameHeight < desktopHeight - titleBar ? gameHeight : desktopHeight - titleBar;
+    return WindowPlace{besideX, 0, desktopWidth - besideX < width ? desktopWidth - besideX : width,
+                       tall > height ? tall : height};
+  }
+  const int belowY = gameHeight + titleBar;
+  if (desktopHeight - belowY >= 160) {
+    return WindowPlace{0, belowY, desktopWidth < width ? desktopWidth : width,
+                       desktopHeight - belowY < height ? desktopHeight - belowY : height};
+  }
+  // No free room: the lower right corner, over as little of the game as can be.
+  const int x = desktopWidth > width ? desktopWidth - width : 0;
+  const int y = desktopHeight > height ? desktopHeight - height : 0;
+  return WindowPlace{x, y, width, height};
+}
+
 void createEditorWindow() {
   loadEditedFile();
   compilerCaption = "Tumblefolk Editor";
-  windowOpen = platformCreateEditorWindow("Tumblefolk Editor", editorBuffer, 200, 700, 800, 300);
+  errorMark = EditorMark{0, 0};
+  int desktopWidth = 0, desktopHeight = 0;
+  if (!desktopResolution(&desktopWidth, &desktopHeight)) desktopWidth = desktopHeight = 0;
+  const WindowPlace place = placeEditorWindow(windowWidth, windowHeight, desktopWidth, desktopHeight);
+  windowOpen = platformCreateEditorWindow("Tumblefolk Editor", editorBuffer, place.x, place.y, place.width,
+                                          place.height);
   if (!windowOpen) std::fprintf(stderr, "grappler-editor: no editor window; the arena is built from edited.txt\n");
   if (!loadMessage.empty()) platformShowEditorWarning(loadMessage.c_str());
 }
@@ -190,6 +219,13 @@ void setEditorCaption(const char* text) {
 }
 
 const char* editorCaption() { return caption.c_str(); }
+
+void markEditorError(int line, int column) {
+  errorMark = EditorMark{line, column};
+  if (windowOpen) platformMarkEditorError(line, column);
+}
+
+EditorMark editorErrorMark() { return errorMark; }
 
 void onEditorTextChanged() {
   textChanged = true;

@@ -44,6 +44,24 @@ const char* editorText();
 // editor's text without any window and without touching "edited.txt".
 void setEditorTextForRun(const char* text);
 
+// Marks the place of the compiler's error in the text (1-based line and
+// column in characters); 0, 0 clears the mark.
+void markEditorError(int line, int column);
+// The mark as last set: {line, column}, 0 and 0 for none.
+struct EditorMark {
+  int line, column;
+};
+EditorMark editorErrorMark();
+
+// Where the editor window goes so that it does not cover the game window at
+// (0, 0), gameWidth x gameHeight, on a desktop of desktopWidth x
+// desktopHeight (0 x 0 when unknown): beside the game where there is room,
+// else below it, else where the desktop has room at all.
+struct WindowPlace {
+  int x, y, width, height;
+};
+WindowPlace placeEditorWindow(int gameWidth, int gameHeight, int desktopWidth, int desktopHeight);
+
 // The window's caption: the compiler's outcome ("Tumblefolk level editor" or
 // the error message), followed by a note when "edited.txt" could not be saved.
 void setEditorCaption(const char* text);

@@ -14,5 +14,10 @@ void platformEditorText(std::string& text);
 
 void platformSetEditorCaption(const char* caption);
 
+// Marks the character at 1-based `line` and `column` (characters) of the text,
+// where the compiler stopped; 0, 0 clears the mark. The text and the cursor
+// stay as they are.
+void platformMarkEditorError(int line, int column);
+
 // A message the user must see, in a dialog over the editor (stderr as well).
 void platformShowEditorWarning(const char* text);

@@ -10,6 +10,9 @@ struct LauncherLists;
 // Returns false when no window can be shown.
 bool platformRunLauncher(const char* title, const LauncherLists& lists);
 
+// A modal warning over the launcher window (stderr without a window).
+void platformShowLauncherWarning(const char* title, const char* text);
+
 // The open-file dialog for arena files ("*.tbm" or all files), starting in
 // the current directory. True with the chosen path (zero-terminated, at most
 // `capacity` bytes) when the player picked a file; false when he cancelled.

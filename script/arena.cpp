@@ -1,5 +1,7 @@
 #include "script/arena.h"
 
+#include <cstring>
+
 #include "app/app_state.h"
 #include "characters/computer.h"
 #include "game/editor_window.h"
@@ -17,6 +19,7 @@ namespace {
 
 bool worldCommandsRegistered = false;
 const char* lastError = nullptr;
+int lastErrorLine = 0, lastErrorColumn = 0;
 
 void emptyWorld() {
   world.wrestlerCount = 0;
@@ -60,7 +63,10 @@ void endArenaBuild(bool failed) {
   if (world.lastBox) finishBox(*world.lastBox);
   for (int i = 0; i < world.wrestlerCount; ++i)
     world.wrestlers[i].opponent = chooseOpponent(world.wrestlers[i], Vec3{0, 0, 0}, Vec3{0, 0, 0});
-  if (failed) emptyWorld();
+  if (failed) {
+    emptyWorld();
+    world.startSpotCount = 0;  // no wrestler is placed in the void of a failed build
+  }
   world.lastBox = nullptr;
   linkJoints();
 }
@@ -70,17 +76,42 @@ void compileAndApply(const char* text) {
   beginArenaBuild();
   if (editorMode) text = editorText();  // the editor window also saves it
   lastError = compileArenaText(text);
+  if (editorMode && !lastError) {
+    linkProgram("asm.txt");
+    runProgram();  // linked world commands act now; their errors count too
+    if (scriptCompiler.error) lastError = scriptCompiler.errorMessage;
+  }
+  lastErrorLine = lastError ? scriptCompiler.errorLine : 0;
+  lastErrorColumn = lastError ? scriptCompiler.errorColumn : 0;
+  const std::string described = lastError ? describeArenaError(lastError, lastErrorLine, lastErrorColumn) : "";
   if (!editorMode) {
-    if (lastError) platformShowWarning("Error in MOD file", lastError);
+    if (lastError) platformShowWarning("Error in MOD file", described.c_str());
   } else {
-    if (!lastError) {
-      linkProgram("asm.txt");
-      runProgram();  // linked world commands act now; their errors count too
-      if (scriptCompiler.error) lastError = scriptCompiler.errorMessage;
-    }
-    setEditorCaption(lastError ? lastError : "Tumblefolk level editor");
+    setEditorCaption(lastError ? described.c_str() : "Tumblefolk level editor");
+    markEditorError(lastErrorLine, lastErrorColumn);
   }
   endArenaBuild(lastError != nullptr);
 }
 
 const char* lastArenaError() { return lastError; }
+int lastArenaErrorLine() { return lastErrorLine; }
+int lastArenaErrorColumn() { return lastErrorColumn; }
+
+std::string describeArenaError(const char* message, int line, int column) {
+  return std::string(message) + " \xe2\x80\x94 line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+const char* checkArenaFile(const char* data, size_t size, int& line, int& column) {
+  const char* message = nullptr;
+  size_t at = 0;
+  if (size > maxArenaFileSize) {
+    message = "Arena file longer than 65535 bytes";
+    at = maxArenaFileSize;
+  } else if (const void* nul = std::memchr(data, 0, size)) {
+    message = "NUL byte in arena file";
+    at = static_cast<size_t>(static_cast<const char*>(nul) - data);
+  }
+  line = column = 0;
+  if (message) placeInText(data, at, line, column);
+  return message;
+}

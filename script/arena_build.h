@@ -7,5 +7,5 @@ void beginArenaBuild();
 // Compiles text into the world (null compiles nothing); returns the error message or null.
 const char* compileArenaText(const char* text);
 // Finishes the last box, pairs the editor's wrestlers and links the joints;
-// after a failed compilation empties the world first.
+// after a failed compilation empties the world (start spots included) first.
 void endArenaBuild(bool failed);

@@ -40,7 +40,7 @@ const char* const errNoParameter = "No parameter expected";
 const char* const errTooManyOperands = "Too many operands: at most 64 in one expression level";
 const char* const errTooManyParameters = "Too many parameters: at most 16";
 const char* const errTooManyVariables = "Too many variables: at most 4096";
-const char* const errTooManyFunctions = "Too many user functions: at most 1024";
+const char* const errTooManyFunctions = "Too many user functions: at most 1024 in one build";
 const char* const errMinusVariable = "minus not supported before a variable: write 0-name";
 const char* const errTooDeep = "Nesting too deep: at most 200 open parentheses, blocks and calls";
 const char* const errTooLong = "Arena text runs too long: endless repeat or recursion?";
@@ -65,6 +65,14 @@ void skipSemicolons() {
 const char* afterWhitespace(const char* p) {
   while (isWhitespace(*p)) ++p;
   return p;
+}
+
+// Where p (a cursor in the source now compiled) lies in the build's text, or
+// -1 when that source is a body from an earlier build.
+int64_t offsetInText(const char* p) {
+  if (sc.frameCount == 0) return p - sc.text;
+  const SourceFrame& frame = sc.frames[sc.frameCount - 1];
+  return frame.textOffset < 0 ? -1 : frame.textOffset + (p - frame.base);
 }
 
 // Reads an identifier (possibly empty) into name; false after "identifier too long".
@@ -109,6 +117,17 @@ ScriptFunction* findUserFunction(const char* name) {
   for (int i = sc.functionCount - 1; i >= 0; --i)
     if (std::strcmp(sc.functions[i].name, name) == 0) return &sc.functions[i];
   return nullptr;
+}
+
+// A slot for a new function: a free one, else the one least recently used by
+// an earlier build (so renames in a long editor session never fill the
+// table); null when this build alone uses every slot.
+ScriptFunction* newUserFunction() {
+  if (sc.functionCount < maxUserFunctions) return &sc.functions[sc.functionCount++];
+  ScriptFunction* oldest = nullptr;
+  for (ScriptFunction& f : sc.functions)
+    if (f.usedIn != sc.build && (!oldest || f.usedIn < oldest->usedIn)) oldest = &f;
+  return oldest;
 }
 
 const OperatorEntry* findOperator(char symbol) {
@@ -190,13 +209,17 @@ Operand expandFunction(ScriptFunction& function) {
     ++sc.cursor;
   }
   if (sc.error) return errorOperand;
+  const int64_t bodyOffset = function.definedIn == sc.build ? function.bodyOffset : -1;
+  function.usedIn = sc.build;
   if (!enter(static_cast<int64_t>(body.size()) + 1)) return errorOperand;
 
   const char* callerCursor = sc.cursor;
+  sc.frames[sc.frameCount++] = SourceFrame{body.c_str(), bodyOffset, callerCursor};
   sc.locals = parameters;
   sc.localCount = count;
   sc.cursor = body.c_str();
   compileStatementList(false);
+  --sc.frameCount;
   sc.cursor = callerCursor;
   sc.locals = callerLocals;
   sc.localCount = callerLocalCount;
@@ -340,18 +363,16 @@ Operand compileExpression(int depth) {
   return value;
 }
 
-// Stores an expression statement's operand as the last value and names its
-// register as the result.
+// Stores an expression statement's operand as the last value and names it as
+// the program's result. A constant takes its register only if it is still the
+// result at the end (compileStatements): values nobody reads keep no register.
 void compileExpressionStatement() {
   Operand value = compileExpression(0);
   sc.lastValue = value;
   if (sc.error) return;
-  if (value.reg == -1) {
-    int r = newRegister(value.value);
-    if (r >= 0) sc.resultRegister = r;
-  } else {
-    sc.resultRegister = value.reg;
-  }
+  sc.resultPending = value.reg == -1;
+  if (value.reg == -1) sc.resultValue = value.value;
+  else sc.resultRegister = value.reg;
 }
 
 // assignment -> name '=' expression ; the cursor stands on '='.
@@ -383,16 +404,18 @@ void defineFunction(const char* name) {
   }
   ScriptFunction* function = findUserFunction(name);
   if (!function) {
-    if (sc.functionCount == maxUserFunctions) {
+    function = newUserFunction();
+    if (!function) {
       compileError(errTooManyFunctions);
       return;
     }
-    function = &sc.functions[sc.functionCount++];
     function->body.clear();
+    function->bodyOffset = -1;
   }
   std::strncpy(function->name, name, maxNameLength);
   function->name[maxNameLength] = 0;
   function->parameterCount = 0;
+  function->definedIn = function->usedIn = sc.build;
 
   ++sc.cursor;
   skipWhitespace();
@@ -400,6 +423,11 @@ void defineFunction(const char* name) {
     if (function->parameterCount == maxParameters) {
       function->parameterCount = 0;
       compileError(errTooManyParameters);
+      return;
+    }
+    // A parameter is a name: a letter or '_' first.
+    if (!isIdentifierStart(*sc.cursor)) {
+      parameterError(*function);
       return;
     }
     char(&parameter)[maxNameLength + 1] = function->parameterNames[function->parameterCount];
@@ -435,6 +463,7 @@ void defineFunction(const char* name) {
     return;
   }
   function->body.assign(start, sc.cursor);
+  function->bodyOffset = offsetInText(start);
   ++sc.cursor;
 }
 
@@ -464,8 +493,11 @@ void compileRepeat() {
     compileError(errRepeatConstant);
     return;
   }
-  int passes = truncateToInt(count.value.x);
-  if (count.value.x >= 2147483648.0f) passes = INT_MAX;  // the work limit stops it
+  if (std::isnan(count.value.x)) {  // no number is no known count either
+    compileError(errRepeatConstant);
+    return;
+  }
+  const int passes = truncateToInt(count.value.x);  // huge counts: the work limit stops them
   if (passes < 0) {
     compileError(errRepeatNegative);
     return;
@@ -551,10 +583,39 @@ Vec3 numberToBroadcast(double n) {
 
 }  // namespace
 
+void placeInText(const char* text, size_t offset, int32_t& line, int32_t& column) {
+  line = 1;
+  column = 1;
+  for (const char* p = text; p < text + offset; ++p) {
+    if (*p == '\n') {
+      ++line;
+      column = 1;
+    } else if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+}
+
 void compileError(const char* message) {
   if (sc.error) return;
   sc.error = 1;
   sc.errorMessage = message;
+  sc.errorLine = sc.errorColumn = 0;
+  if (!sc.text) return;
+  // Inside a body from an earlier build, the place is the call that led there.
+  const char* at = sc.cursor;
+  int64_t offset = -1;
+  for (int f = sc.frameCount - 1; f >= 0 && offset < 0; --f) {
+    const SourceFrame& frame = sc.frames[f];
+    if (frame.textOffset >= 0) offset = frame.textOffset + (at - frame.base);
+    else at = frame.callerCursor;
+  }
+  const int64_t length = sc.textEnd - sc.text;
+  if (offset < 0) {
+    const auto p = reinterpret_cast<uintptr_t>(at), start = reinterpret_cast<uintptr_t>(sc.text);
+    offset = p >= start && p - start <= static_cast<uintptr_t>(length) ? static_cast<int64_t>(p - start) : length;
+  }
+  placeInText(sc.text, static_cast<size_t>(offset < length ? offset : length), sc.errorLine, sc.errorColumn);
 }
 
 ScriptVariable* findVariable(const char* name) {
@@ -586,6 +647,14 @@ void resetCompiler() {
   initCompiler();
   sc.error = 0;
   sc.errorMessage = nullptr;
+  sc.errorLine = sc.errorColumn = 0;
+  sc.build += 1;
+  // Each build starts from the constant (0,0,0): the same text builds the
+  // same world whatever was built before it.
+  sc.lastValue = Operand{-1, sc.defaultValue};
+  sc.resultPending = false;
+  sc.text = sc.textEnd = nullptr;
+  sc.frameCount = 0;
   sc.globalCount = 0;
   sc.nesting = 0;
   sc.work = 0;
@@ -599,6 +668,12 @@ void resetCompiler() {
 
 void compileStatements(const char* text) {
   if (!text) return;
-  sc.cursor = text;
+  sc.text = sc.cursor = text;
+  sc.textEnd = text + std::strlen(text);
+  sc.frameCount = 0;
   compileStatementList(false);
+  if (sc.error || !sc.resultPending) return;
+  sc.resultPending = false;
+  const int r = newRegister(sc.resultValue);
+  if (r >= 0) sc.resultRegister = r;
 }

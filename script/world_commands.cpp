@@ -13,6 +13,8 @@
 namespace {
 
 const char* const errTooManyBoxes = "Too many boxes: at most 512 in a world, the ground included";
+const char* const errTooManyCuts = "Too many cuts: a shape is cut while it has at most 256 corners and 256 faces";
+const char* const errManNotFinite = "man needs a finite position and direction";
 
 // Compile work charged per box made or cut: these cost far more than a
 // statement, and the work limit must also end loops that build.
@@ -55,11 +57,24 @@ void addBox(const Vec3* a) {
   if (truncateToInt(a[3].x) != 0) makeStatic(*box);
 }
 
+// True when some corner of box lies where dot(n, p) > d: a cut keeps something.
+bool cutKeepsACorner(const Box& box, Vec3 n, float d) {
+  for (int i = 0; i < box.vertexCount; ++i)
+    if (dot(n, box.vertices[i].position) > d) return true;
+  return false;
+}
+
 // cutplane(normal, offset): keeps the part of the last box where dot(normal, p) > offset.x.
+// A cut that should keep part of the shape but leaves nothing found no room
+// for the shape's corners and faces: the text is refused rather than leaving
+// an invisible box behind.
 void cutPlaneCommand(const Vec3* a) {
   if (!world.lastBox) return;
   scriptCompiler.work += boxCommandWork;
-  cutPlane(*world.lastBox, a[0], a[1].x);
+  Box& box = *world.lastBox;
+  const bool keeps = box.faceCount > 0 && cutKeepsACorner(box, a[0], a[1].x);
+  cutPlane(box, a[0], a[1].x);
+  if (keeps && box.faceCount == 0) compileError(errTooManyCuts);
 }
 
 // turnto(d): turns the last box to face d (yaw, then pitch).
@@ -74,6 +89,12 @@ void turnTo(const Vec3* a) {
 // man(position, direction, n): outside the editor a start spot for the
 // match; in the editor a wrestler built at once.
 void man(const Vec3* a) {
+  const Vec3 p = a[0], d = a[1];
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(d.x) ||
+      !std::isfinite(d.z)) {
+    compileError(errManNotFinite);
+    return;
+  }
   const float facing = facingOf(a[1]);
   if (editorMode) {
     buildEditorMan(a[0], facing, truncateToInt(a[2].x));

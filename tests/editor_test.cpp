@@ -136,13 +136,19 @@ TEST_F(Editor, EveryChangeRebuildsAndIsStoredInEditedTxt) {
 TEST_F(Editor, TypingRebuildsTheArenaAndShowsTheOutcomeInTheCaption) {
   editorMode = 1;
   createEditorWindow();
-  headlessEditorType("addbox(vec(1,1,1),vec(0,5,0),0,0);addbox(");
-  EXPECT_STREQ(headlessEditorWindowCaption(), "Value or ( expected");
+  headlessEditorType("addbox(vec(1,1,1),vec(0,5,0),0,0);\naddbox(");
+  EXPECT_STREQ(headlessEditorWindowCaption(), "Value or ( expected \xe2\x80\x94 line 2, column 8");
+  int line = 0, column = 0;
+  headlessEditorWindowMark(line, column);
+  EXPECT_EQ(line, 2);
+  EXPECT_EQ(column, 8) << "the window marks where the compiler stopped";
   EXPECT_EQ(world.boxCount, 0) << "a broken text leaves an empty world";
 
-  const char* complete = "addbox(vec(1,1,1),vec(0,5,0),0,0);addbox(vec(1,1,1),vec(0,8,0),0,0);";
+  const char* complete = "addbox(vec(1,1,1),vec(0,5,0),0,0);\naddbox(vec(1,1,1),vec(0,8,0),0,0);";
   headlessEditorType(complete);
   EXPECT_STREQ(headlessEditorWindowCaption(), "Tumblefolk level editor");
+  headlessEditorWindowMark(line, column);
+  EXPECT_EQ(line, 0) << "a good text clears the mark";
   EXPECT_EQ(world.boxCount, 3) << "the ground and both boxes";
   EXPECT_EQ(readWholeFile("edited.txt"), complete);
   editorMode = 0;
@@ -200,6 +206,32 @@ TEST_F(Editor, ClosingTheWindowEndsTheGame) {
   createEditorWindow();
   onEditorCloseRequested();
   EXPECT_EQ(quitRequested, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The editor window goes beside the 1024 x 768 game window when the desktop
+// has room there, else below it; it never covers the game while there is room.
+TEST(EditorPlace, BesideOrBelowTheGameWindow) {
+  const struct {
+    int desktopWidth, desktopHeight;
+    WindowPlace place;
+  } cases[] = {
+      {1920, 1080, {1040, 0, 800, 768}},  // beside, as tall as the game
+      {1280, 1024, {0, 816, 800, 208}},   // below
+      {1600, 900, {1040, 0, 560, 768}},   // beside, narrower
+      {1024, 768, {224, 468, 800, 300}},  // no room: the lower right corner
+      {0, 0, {1040, 0, 800, 300}},        // desktop unknown
+  };
+  for (const auto& c : cases) {
+    const WindowPlace p = placeEditorWindow(1024, 768, c.desktopWidth, c.desktopHeight);
+    EXPECT_EQ(p.x, c.place.x) << c.desktopWidth;
+    EXPECT_EQ(p.y, c.place.y) << c.desktopWidth;
+    EXPECT_EQ(p.width, c.place.width) << c.desktopWidth;
+    EXPECT_EQ(p.height, c.place.height) << c.desktopWidth;
+  }
 }
 
 }  // namespace

@@ -170,49 +170,90 @@ TEST_F(LauncherRun, PlayModStartsOnlyWithAnArenaFile) {
   EXPECT_EQ(resultAfterCancel, 0);
   EXPECT_FALSE(exists(stored));
 
+  // A file with an error: shown with its place, and the launcher stays open.
+  std::string broken = folder + "/broken.tbm";
+  writeFile(broken, "x=1;\naddbox(vec(1,1,1),vec(0,5,0),0);");
+  setHeadlessArenaFileChoice(broken.c_str());
+  static int resultAfterError;
+  setHeadlessLauncherScript([](const LauncherLists&) {
+    pressLauncherButton(LauncherButton::PlayMod, LauncherSelection{0, 2, 1});
+    resultAfterError = launcher.result;
+    pressLauncherButton(LauncherButton::Quit, LauncherSelection{0, 2, 1});
+  });
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(runLauncher("Tumblefolk"), LauncherQuit);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Error in MOD file: Unexpected ) \xe2\x80\x94 line 2, column 31\n");
+  EXPECT_EQ(resultAfterError, 0);
+  EXPECT_EQ(world.arenaIndex, 0);
+  EXPECT_FALSE(launcher.playMod);
+
   // A file chosen: loaded, stored, played.
   std::string mod = folder + "/ring.tbm";
-  writeFile(mod, "addbox(vec(1,1,1),vec(0,5,0),0,0);");
+  writeFile(mod, "addbox(vec(1,1,1),vec(0,5,0),0,0);man(vec(0,0,-9),vec(0,0,1),0);man(vec(0,0,9),vec(0,0,-1),0);");
   setHeadlessArenaFileChoice(mod.c_str());
   setHeadlessLauncherScript([](const LauncherLists&) {
     pressLauncherButton(LauncherButton::PlayMod, LauncherSelection{0, 2, 1});
   });
   EXPECT_EQ(runLauncher("Tumblefolk"), LauncherPlay);
   EXPECT_EQ(world.arenaIndex, -1);
-  EXPECT_STREQ(arenaText(3), "addbox(vec(1,1,1),vec(0,5,0),0,0);");
+  EXPECT_STREQ(arenaText(3), "addbox(vec(1,1,1),vec(0,5,0),0,0);man(vec(0,0,-9),vec(0,0,1),0);man(vec(0,0,9),vec(0,0,-1),0);");
   EXPECT_TRUE(exists(stored));
+  EXPECT_TRUE(launcher.playMod) << "the game opens on a match in it";
+  startArenaFileMatch();
+  EXPECT_EQ(world.gameState, StateWaiting);
+  EXPECT_EQ(world.boxCount, 2 + 2 * 15) << "the ground, the arena's box and two wrestlers";
+  EXPECT_EQ(world.wrestlers[0].controllerKind, 0) << "the player's";
 
   // Cancelled after an arena file was loaded earlier in the run: plays it.
   setHeadlessArenaFileChoice(nullptr);
   EXPECT_EQ(runLauncher("Tumblefolk"), LauncherPlay);
 }
 
-TEST(ArenaFile, LoadedUpTo65535BytesOrNotAtAll) {
+TEST(ArenaFile, LoadedWhenItBuildsOrNotAtAll) {
   char pattern[] = "/tmp/grappler-arena-XXXXXX";
   std::string folder = mkdtemp(pattern);
   world.arenaIndex = 2;
   setLoadedArenaText(nullptr);
 
-  EXPECT_FALSE(loadArenaFile((folder + "/missing.tbm").c_str()));
+  std::string error;
+  EXPECT_FALSE(loadArenaFile((folder + "/missing.tbm").c_str(), &error));
+  EXPECT_EQ(error, "Cannot open the arena file: No such file or directory");
   EXPECT_EQ(world.arenaIndex, 2) << "a missing file changes nothing";
 
-  std::string exact(65535, 'a');
+  std::string exact = std::string(65534, ' ') + "1";
   writeFile(folder + "/exact.tbm", exact);
   ASSERT_TRUE(loadArenaFile((folder + "/exact.tbm").c_str()));
   EXPECT_EQ(std::string(arenaText(0)), exact);
   EXPECT_EQ(world.arenaIndex, -1);
+  EXPECT_EQ(world.boxCount, 0) << "the trial build leaves nothing behind";
 
-  writeFile(folder + "/long.tbm", std::string(70000, 'b'));
-  ASSERT_TRUE(loadArenaFile((folder + "/long.tbm").c_str()));
-  EXPECT_EQ(std::string(modBuffer), std::string(65535, 'b')) << "cut at 65535 bytes";
+  // Refused files leave the arena loaded before as it was.
+  const struct {
+    std::string bytes;
+    const char* error;
+  } refused[] = {
+      {std::string(70000, ' '), "Arena file longer than 65535 bytes \xe2\x80\x94 line 1, column 65536"},
+      {std::string("x=1;\n\0", 6), "NUL byte in arena file \xe2\x80\x94 line 2, column 1"},
+      {"x=1;\nabs()", "Value or ( expected \xe2\x80\x94 line 2, column 5"},
+      {"addbox(vec(1,1,1),vec(0,0,0),0,0); man(vec(0,0,0),vec(0,0/0,0/0),0)",
+       "man needs a finite position and direction \xe2\x80\x94 line 1, column 68"},
+  };
+  for (const auto& c : refused) {
+    writeFile(folder + "/refused.tbm", c.bytes);
+    EXPECT_FALSE(loadArenaFile((folder + "/refused.tbm").c_str(), &error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(std::string(arenaText(0)), exact);
+  }
 
-  writeFile(folder + "/short.tbm", "x");
+  writeFile(folder + "/short.tbm", "1");
   ASSERT_TRUE(loadArenaFile((folder + "/short.tbm").c_str()));
-  EXPECT_STREQ(modBuffer, "x") << "terminated after its own bytes, not the earlier file's";
+  EXPECT_STREQ(modBuffer, "1") << "terminated after its own bytes, not the earlier file's";
 
   // A folder opens but cannot be read: the arena loaded before stays whole.
-  EXPECT_FALSE(loadArenaFile(folder.c_str()));
-  EXPECT_STREQ(arenaText(0), "x");
+  EXPECT_FALSE(loadArenaFile(folder.c_str(), &error));
+  EXPECT_EQ(error, "Cannot read the arena file: Is a directory");
+  EXPECT_STREQ(arenaText(0), "1");
 
   setLoadedArenaText(nullptr);
   world.arenaIndex = 0;

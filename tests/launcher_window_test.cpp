@@ -133,6 +133,20 @@ TEST_F(LauncherWindow, PlayModPlaysOnlyWithAChosenFile) {
   EXPECT_EQ(game.window("^Tumblefolk$"), launcher);
   EXPECT_TRUE(storedRecord(folder).empty());
 
+  // A file with an error: a warning over the launcher, which then stays.
+  std::ofstream(folder + "/broken.tbm") << "x=1;\naddbox(vec(1,1,1),vec(0,5,0),0);";
+  click(launcher, playModButton);
+  dialog = game.window("^Open$");
+  ASSERT_FALSE(dialog.empty());
+  gui::type(dialog, "broken.tbm");
+  gui::key(dialog, "Return");
+  std::string warning = game.window("^Error in MOD file$");
+  ASSERT_FALSE(warning.empty()) << "no warning";
+  gui::key(warning, "Return");
+  gui::pause(500);
+  EXPECT_EQ(game.window("^Tumblefolk$"), launcher);
+  EXPECT_TRUE(storedRecord(folder).empty());
+
   // A file typed into the dialog, which starts in the current folder: played.
   click(launcher, playModButton);
   dialog = game.window("^Open$");

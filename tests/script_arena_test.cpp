@@ -17,7 +17,9 @@
 #include "game/world.h"
 #include "physics/box.h"
 #include "script/arena.h"
+#include "script/arena_build.h"
 #include "script/compiler.h"
+#include "script/register_code.h"
 
 namespace {
 
@@ -66,7 +68,10 @@ TEST_F(ScriptArena, AnErrorLeavesAnEmptyWorldAndWarns) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(build("addbox(vec(1,1,1),vec(0,5,0),0,0); man(vec(0,0,0),vec(0,0,1),0); addbox("),
             "Value or ( expected");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error in MOD file: Value or ( expected\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Error in MOD file: Value or ( expected \xe2\x80\x94 line 1, column 73\n");
+  EXPECT_EQ(lastArenaErrorLine(), 1);
+  EXPECT_EQ(lastArenaErrorColumn(), 73);
   EXPECT_EQ(world.boxCount, 0);  // the ground too
   EXPECT_EQ(build("addbox(vec(1,1,1),vec(0,5,0),0,0); addbox(vec(1,1,1),vec(0,8,0),0,0);"), "");
   EXPECT_EQ(world.boxCount, 3);
@@ -85,6 +90,10 @@ TEST_F(ScriptArena, AddboxAndBreakabilityShapeTheLastBox) {
       {"addbox(vec(1,1,1), vec(0,5,0), 0-3, 1)", 0, 1, 100000},
       {"addbox(vec(1,1,1), vec(0,5,0), 7.9, 0.9)", 7, 0, 100000},
       {"addbox(vec(1,1,1), vec(0,5,0), 0/0, 0-1)", 0, 1, 100000},
+      // Out of the integer range: truncated toward zero, then clamped.
+      {"addbox(vec(1,1,1), vec(0,5,0), 1/0, 1/0)", 31, 1, 100000},
+      {"addbox(vec(1,1,1), vec(0,5,0), 10000000000, 0-10000000000)", 31, 1, 100000},
+      {"addbox(vec(1,1,1), vec(0,5,0), 0-1/0, 0/0)", 0, 0, 100000},  // no number is 0
       {"addbox(vec(1,1,1), vec(0,5,0), 2, 0); breakability(3)", 2, 0, 10},
       {"addbox(vec(1,1,1), vec(0,5,0), 2, 0); breakability(250)", 2, 0, 250},
   };
@@ -151,6 +160,99 @@ TEST_F(ScriptArena, TheBoxTableLimitStopsTheText) {
   EXPECT_EQ(world.boxCount, 0);
   EXPECT_EQ(world.refusedBoxes, 0);  // refused before the table overflowed
   ::testing::internal::GetCapturedStderr();
+}
+
+// Statement values nobody reads keep no register: an arena of many boxes,
+// each with several commands, is not stopped by the register file.
+TEST_F(ScriptArena, ManyCommandStatementsNeedNoRegisters) {
+  ASSERT_EQ(build("repeat(300){ addbox(vec(1,1,1), vec(0,5,0), 0, 1); breakability(100);"
+                  " turnto(vec(1,0,0)); cutplane(vec(0,1,0), 0-0.5); }"),
+            "");
+  EXPECT_EQ(world.boxCount, 301);
+}
+
+// A log cut around its axis: 129 sides still fit the room a shape has for
+// corners and faces; the 130th cut would leave an invisible box, so the
+// text is refused.
+TEST_F(ScriptArena, ACutShapeIsBuiltWholeOrRefused) {
+  const std::string log = "addbox(vec(8,17,10),vec(0,0,0),6,1); p=vec(0,1,0); repeat(";
+  const std::string cuts = "){ p=rot(p,vec(pi*2/";
+  auto text = [&](int sides) {
+    return log + std::to_string(sides) + cuts + std::to_string(sides) + ",0,0)); cutplane(p, 0-6); }";
+  };
+  ASSERT_EQ(build(text(129)), "");
+  EXPECT_EQ(world.boxes[1].faceCount, 2 + 129);
+  EXPECT_EQ(world.boxes[1].disabled, 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(build(text(130)), "Too many cuts: a shape is cut while it has at most 256 corners and 256 faces");
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(world.boxCount, 0);
+  // Cutting everything away is no error: the box is simply empty.
+  ASSERT_EQ(build("addbox(vec(1,1,1),vec(0,5,0),0,0); cutplane(vec(0,1,0), 5)"), "");
+  EXPECT_EQ(world.boxes[1].faceCount, 0);
+}
+
+struct RefusedCase {
+  const char* text;
+  const char* message;
+  int line, column;
+};
+
+// Texts a build refuses, each with the place the compiler stopped at.
+TEST_F(ScriptArena, RefusedTextsSayWhatAndWhere) {
+  const RefusedCase cases[] = {
+      {"addbox(vec(1,1,1),vec(0,5,0),0,0); vec(1,2)", "Unexpected )", 1, 43},
+      {"man(vec(0,0,0),vec(0,0,1),0);\nman(vec(0/0,0,0),vec(0,0,1),0);", "man needs a finite position and direction", 2,
+       31},
+      {"man(vec(0,1/0,0),vec(0,0,1),0)", "man needs a finite position and direction", 1, 31},
+      {"man(vec(0,0,0),vec(0/0,0,1),0)", "man needs a finite position and direction", 1, 31},
+      {"n=0/0;\nrepeat(n){}", "Parameter of repeat must be definit", 2, 10},
+      {"spot(1)={man(vec(0,0,0),vec(0,0,1),0)}", "Parameter variables exlected", 1, 6},
+  };
+  ::testing::internal::CaptureStderr();
+  for (const RefusedCase& c : cases) {
+    EXPECT_EQ(build(c.text), c.message) << c.text;
+    EXPECT_EQ(lastArenaErrorLine(), c.line) << c.text;
+    EXPECT_EQ(lastArenaErrorColumn(), c.column) << c.text;
+    EXPECT_EQ(world.boxCount, 0) << c.text;
+    EXPECT_EQ(world.startSpotCount, 0) << c.text << ": spots recorded before the error are gone too";
+  }
+  ::testing::internal::GetCapturedStderr();
+  // A start spot far away but finite is the text's own business.
+  ASSERT_EQ(build("man(vec(0,100000,0),vec(0,0,0),0)"), "");
+  EXPECT_EQ(world.startSpotCount, 1);
+  EXPECT_EQ(lastArenaErrorLine(), 0);
+}
+
+struct ErrorRow {
+  std::string text;
+  const char* message;
+};
+
+struct FileCase {
+  std::string bytes;
+  const char* message;  // null: may be compiled
+  int line, column;
+};
+
+TEST(ArenaFileCheck, LongFilesAndNulBytesAreRefusedWithTheirPlace) {
+  std::string lines;
+  for (int i = 0; i < 4095; ++i) lines += std::string(15, ' ') + "\n";  // 65520 bytes
+  const FileCase cases[] = {
+      {"", nullptr, 0, 0},
+      {std::string(65535, ' '), nullptr, 0, 0},
+      {std::string(65536, ' '), "Arena file longer than 65535 bytes", 1, 65536},
+      {lines + std::string(20, 'x'), "Arena file longer than 65535 bytes", 4096, 16},
+      {std::string("x=1;\nx=2;\0x=3;", 15), "NUL byte in arena file", 2, 5},
+      {std::string("\0", 1), "NUL byte in arena file", 1, 1},
+  };
+  for (const FileCase& c : cases) {
+    int line = -1, column = -1;
+    const char* message = checkArenaFile(c.bytes.data(), c.bytes.size(), line, column);
+    EXPECT_STREQ(message, c.message) << c.bytes.size();
+    EXPECT_EQ(line, c.line) << c.bytes.size();
+    EXPECT_EQ(column, c.column) << c.bytes.size();
+  }
 }
 
 TEST_F(ScriptArena, UserFunctionsSurviveFromOneBuildToTheNext) {
@@ -266,12 +368,32 @@ TEST_F(ScriptEditorBuild, AnEmptyTextGivesTheGroundAndNoListing) {
 
 TEST_F(ScriptEditorBuild, AnErrorShowsInTheCaptionUntilTheTextIsComplete) {
   buildInEditor("addbox(vec(1,1,1),vec(0,5,0),0,0);addbox(");
-  EXPECT_STREQ(editorCaption(), "Value or ( expected");
+  EXPECT_STREQ(editorCaption(), "Value or ( expected \xe2\x80\x94 line 1, column 42");
+  EXPECT_EQ(editorErrorMark().line, 1);
+  EXPECT_EQ(editorErrorMark().column, 42);
   EXPECT_EQ(world.boxCount, 0);
   buildInEditor("addbox(vec(1,1,1),vec(0,5,0),0,0);addbox(vec(1,1,1),vec(0,8,0),0,0)");
   EXPECT_STREQ(editorCaption(), "Tumblefolk level editor");
+  EXPECT_EQ(editorErrorMark().line, 0);
   EXPECT_EQ(world.boxCount, 3);
-  EXPECT_EQ(listing(), "Const: r0 = 0,0,0\nConst: r1 = 0,0,0\nRESULT: r1\n");
+  EXPECT_EQ(listing(), "Const: r0 = 0,0,0\nRESULT: r0\n");
+}
+
+// The value of a function without expression statements is the last value,
+// which starts every build as the constant (0,0,0): play and the editor build
+// the same world from the same text, whatever was built before.
+TEST_F(ScriptEditorBuild, PlayAndTheEditorBuildTheSameWorld) {
+  const char* text = "g()={x=5;}; y=g(); addbox(vec(1,1,1),vec(0,5,0)+y,0,1);";
+  for (int mode : {0, 1, 0}) {
+    editorMode = mode;
+    ASSERT_EQ(build("7"), "");
+    if (mode) buildInEditor(text);
+    else compileAndApply(text);
+    ASSERT_EQ(lastArenaError(), nullptr) << mode;
+    ASSERT_EQ(world.boxCount, 2) << mode;
+    EXPECT_EQ(world.boxes[1].position.y, 5) << mode;
+    EXPECT_EQ(world.boxes[1].isStatic, 1) << mode;
+  }
 }
 
 TEST_F(ScriptEditorBuild, ManBuildsWrestlersThatFaceTheirNearestOpponent) {
@@ -301,11 +423,17 @@ TEST_F(ScriptEditorBuild, ManBuildsWrestlersThatFaceTheirNearestOpponent) {
 // Linked code may put a command's result in the slot of its own argument:
 // the size below (r1) is also where addbox's result goes.
 TEST_F(ScriptEditorBuild, LinkedCommandsReadTheirArgumentsBeforeTheResult) {
-  { std::ofstream("edited.txt") << "nothing()={}; b=nothing(); s=b+vec(1,1,1); addbox(s, vec(0,5,0), 0, 0)"; }
-  loadEditedFile();
-  scriptCompiler.lastValue = Operand{0, {0, 0, 0}};  // as before a run's first expression statement
-  compileAndApply(nullptr);
-  ASSERT_EQ(lastArenaError(), nullptr);
+  // Texts never meet a register operand now; a last value naming one makes
+  // the calls on it linked code, as a build in the editor runs it.
+  beginArenaBuild();
+  registerWorldCommands();
+  resetCompiler();
+  scriptCompiler.lastValue = Operand{0, {0, 0, 0}};
+  compileStatements("nothing()={}; b=nothing(); s=b+vec(1,1,1); addbox(s, vec(0,5,0), 0, 0)");
+  ASSERT_EQ(scriptCompiler.error, 0);
+  linkProgram("asm.txt");
+  runProgram();
+  endArenaBuild(false);
   EXPECT_EQ(listing(),
             "Const: r0 = 1,1,1\nConst: r2 = 0,5,0\nConst: r3 = 0,0,0\nConst: r4 = 0,0,0\n"
             "op+ r1, r0,r0\naddbox r1, r1,r2,r3,r4\nRESULT: r1\n");
@@ -313,6 +441,65 @@ TEST_F(ScriptEditorBuild, LinkedCommandsReadTheirArgumentsBeforeTheResult) {
   float top = -1e9f;
   for (int i = 0; i < world.boxes[1].vertexCount; ++i) top = std::max(top, world.boxes[1].vertices[i].position.y);
   EXPECT_EQ(top, 2);  // half extents r0 + r0 = (2,2,2)
+}
+
+// README's limits and messages tables: every message an arena text can meet,
+// each made by a text and listed there word for word.
+TEST_F(ScriptArena, TheReadmeListsEveryMessageATextCanMeet) {
+  std::ifstream in(std::string(GRAPPLER_SOURCE_DIR) + "/README.md");
+  std::stringstream readmeStream;
+  readmeStream << in.rdbuf();
+  const std::string readme = readmeStream.str();
+  auto repeated = [](const std::string& piece, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += piece;
+    return text;
+  };
+  std::string functions, variables;
+  for (int i = 0; i < 1025; ++i) functions += "rf" + std::to_string(i) + "()={1};";
+  for (int i = 0; i < 4094; ++i) variables += "v" + std::to_string(i) + "=1;";
+  const std::string log = "addbox(vec(8,17,10),vec(0,0,0),6,1); p=vec(0,1,0);"
+                          "repeat(130){ p=rot(p,vec(pi*2/130,0,0)); cutplane(p, 0-6); }";
+  const ErrorRow rows[] = {
+      {"repeat(512){ addbox(vec(1,1,1), vec(0,5,0), 0, 1); }", "Too many boxes: at most 512 in a world, the ground included"},
+      {"1" + repeated("+1", 64), "Too many operands: at most 64 in one expression level"},
+      {"f(a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q)={1}", "Too many parameters: at most 16"},
+      {variables, "Too many variables: at most 4096"},
+      {functions, "Too many user functions: at most 1024 in one build"},
+      {"r()={r()}; r()", "Nesting too deep: at most 200 open parentheses, blocks and calls"},
+      {"repeat(100000){repeat(100000){x=1;}}", "Arena text runs too long: endless repeat or recursion?"},
+      {"abcdefghijklmnop=1", "identifier too long"},
+      {log, "Too many cuts: a shape is cut while it has at most 256 corners and 256 faces"},
+      {"abs()", "Value or ( expected"},
+      {"1 2", "Operator expected"},
+      {"vec(1,2)", "Unexpected )"},
+      {"vec(1,2,3,4)", "Expected )"},
+      {"vec(1;2,3)", "More parameters expected"},
+      {"nothing", "No such command or variable"},
+      {"nothing(1)", "Undefined Function"},
+      {"f()={1}; f(1)", "No parameter expected"},
+      {"-abs(1)", "minus not supported now"},
+      {"x=1; -x", "minus not supported before a variable: write 0-name"},
+      {"pi=3", "Constant cannot be modified"},
+      {"abs(a)={1}", "Default function cannot be overriden"},
+      {"f(1)={1}", "Parameter variables exlected"},
+      {"f(a)=1", "{ expected to define function"},
+      {"f(a)={1", "function definition not closed by }"},
+      {"repeat 2 {}", "( expected after repeat"},
+      {"repeat(2) x=1", "{ expected for repeat"},
+      {"repeat(2){ x=1;", "{ for repeat must be closed by }"},
+      {"repeat(0/0){}", "Parameter of repeat must be definit"},
+      {"repeat(0-1){}", "Parameter of repeat cannot be negative"},
+      {"man(vec(0,0/0,0),vec(0,0,1),0)", "man needs a finite position and direction"},
+  };
+  ::testing::internal::CaptureStderr();
+  for (const ErrorRow& row : rows) {
+    EXPECT_EQ(build(row.text), row.message) << row.text.substr(0, 80);
+    EXPECT_NE(readme.find("\"" + std::string(row.message) + "\""), std::string::npos) << row.message;
+  }
+  ::testing::internal::GetCapturedStderr();
+  for (const char* fileMessage : {"Arena file longer than 65535 bytes", "NUL byte in arena file"})
+    EXPECT_NE(readme.find("\"" + std::string(fileMessage) + "\""), std::string::npos) << fileMessage;
 }
 
 // The modders' reference must show an arena that builds.

@@ -134,6 +134,8 @@ TEST_F(ScriptCompile, ErrorsReportTheirExactMessage) {
       {"addthing(a b)={1}", "Parameter variables exlected"},
       {"addthing(a,,b)={1}", "Parameter variables exlected"},
       {"addthing(a, b)={1}", "Parameter variables exlected"},  // no space after a comma
+      {"addthing(1)={1}", "Parameter variables exlected"},     // a parameter is a name
+      {"addthing(a,2b)={1}", "Parameter variables exlected"},
       {"addthing(a)=1", "{ expected to define function"},
       {"addthing(a)={ a+1", "function definition not closed by }"},
       {"addthing(a)={ {a+1}", "function definition not closed by }"},
@@ -142,7 +144,8 @@ TEST_F(ScriptCompile, ErrorsReportTheirExactMessage) {
       {"repeat(2){ x=1;", "{ for repeat must be closed by }"},
       {"repeat(2){ x=1 }", "Operator expected"},
       {"repeat(-1){}", "Parameter of repeat cannot be negative"},
-      {"repeat(0/0){}", "Parameter of repeat cannot be negative"},
+      {"repeat(0/0){}", "Parameter of repeat must be definit"},  // no number is no count
+      {"repeat(0-1/0){}", "Parameter of repeat cannot be negative"},
       {"repeat(0){", "{ for repeat must be closed by }"},
       {"repeat=1", "( expected after repeat"},
       {"noparams()={1}; noparams(1)", "No parameter expected"},
@@ -154,6 +157,7 @@ TEST_F(ScriptCompile, ErrorsReportTheirExactMessage) {
       {"repeat(100000){repeat(100000){x=1;}}", "Arena text runs too long: endless repeat or recursion?"},
       {"repeat(1e9){}", "Operator expected"},  // no exponents in numbers
       {"repeat(4000000000){x=1;}", "Arena text runs too long: endless repeat or recursion?"},
+      {"repeat(1/0){x=1;}", "Arena text runs too long: endless repeat or recursion?"},
       {"many(a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q)={1}", "Too many parameters: at most 16"},
   };
   for (const ErrorCase& c : cases) EXPECT_EQ(compile(c.text), c.message) << c.text;
@@ -245,14 +249,76 @@ TEST_F(ScriptCompile, AFunctionMayRedefineItselfWhileRunning) {
   EXPECT_EQ(variable("b").x, 2);
 }
 
-TEST_F(ScriptCompile, ExpressionStatementsTakeOneRegisterEach) {
+// Only the program's result is read, so only the last expression statement
+// keeps a register: any number of statements fits the register file.
+TEST_F(ScriptCompile, OnlyTheResultTakesARegister) {
   EXPECT_EQ(compile("x=1; y=2"), "");
   EXPECT_EQ(registerCode.registerCount, 0);
   EXPECT_EQ(compile("1; x=2; vec(1,2,3)"), "");
-  EXPECT_EQ(registerCode.registerCount, 2);
-  EXPECT_EQ(scriptCompiler.resultRegister, 1);
-  EXPECT_EQ(compile("repeat(1024){1;}"), "");
-  EXPECT_EQ(compile("repeat(1025){1;}"), "Too many values: at most 1024 registers");
+  EXPECT_EQ(registerCode.registerCount, 1);
+  EXPECT_EQ(scriptCompiler.resultRegister, 0);
+  EXPECT_EQ(registerCode.registers[0].y, 2);
+  EXPECT_EQ(compile("repeat(5000){1;}"), "");
+  EXPECT_EQ(registerCode.registerCount, 1);
+}
+
+TEST_F(ScriptCompile, EachCompilationStartsFromTheLastValueZero) {
+  EXPECT_EQ(compile("7"), "");
+  EXPECT_EQ(compile("nothing()={x=5;}; y=nothing()"), "");
+  EXPECT_EQ(scriptCompiler.lastValue.reg, -1) << "a constant, never a register";
+  EXPECT_EQ(variable("y").x, 0) << "not the 7 of the compilation before";
+}
+
+struct PlaceCase {
+  const char* text;
+  const char* message;
+  int line, column;
+};
+
+// Every error says where the compiler stopped: 1-based line and column, in
+// characters. Inside a body defined by the same text the place is in that
+// body; a body from an earlier text is not in this one, so the call is the place.
+TEST_F(ScriptCompile, ErrorsCarryTheirLineAndColumn) {
+  const PlaceCase cases[] = {
+      {"abs()", "Value or ( expected", 1, 5},
+      {"x=1;\ny=abs()", "Value or ( expected", 2, 7},
+      {"vec(1,\n2,3)", "Value or ( expected", 1, 7},  // stopped at the line break
+      {"x=1;\r\n\ty=(1", "Expected )", 2, 6},          // at the end of the text
+      {"f(a)={a+#};\nf(1)", "Value or ( expected", 1, 9},
+      {"f(a)={\n  a+#};\nf(1)", "Value or ( expected", 2, 5},
+      {"g()={x=1}; repeat(2){\n  g(); h();\n}", "Undefined Function", 2, 10},
+      {"f()={\xc3\xa9}; x=1 #", "Operator expected", 1, 14},  // the two-byte letter is one column
+      {"abcdefghijklmnopq=1", "identifier too long", 1, 16},
+  };
+  for (const PlaceCase& c : cases) {
+    EXPECT_EQ(compile(c.text), c.message) << c.text;
+    EXPECT_EQ(scriptCompiler.errorLine, c.line) << c.text;
+    EXPECT_EQ(scriptCompiler.errorColumn, c.column) << c.text;
+  }
+  EXPECT_EQ(compile("earlier()={1+#}"), "");
+  EXPECT_EQ(compile("x=1;\n  earlier();y=2"), "Value or ( expected");
+  EXPECT_EQ(scriptCompiler.errorLine, 2);
+  EXPECT_EQ(scriptCompiler.errorColumn, 12) << "just after the call";
+  EXPECT_EQ(compile("x=1"), "");
+  EXPECT_EQ(scriptCompiler.errorLine, 0);
+}
+
+// Functions stay callable from later texts, but the table's 1024 slots are
+// counted per compilation: renames over a long session never fill it.
+TEST_F(ScriptCompile, UserFunctionsAreCountedPerCompilation) {
+  EXPECT_EQ(compile("survivor(a)={a*2}"), "");
+  for (int i = 0; i < 1100; ++i) {
+    const std::string name = "renamed" + std::to_string(i);
+    ASSERT_EQ(compile(name + "()={1}; " + name + "()"), "") << i;
+    if (i % 100 == 0) {
+      ASSERT_EQ(compile("survivor(2)"), "") << "used again, so kept";
+    }
+  }
+  EXPECT_EQ(value("survivor(4)").x, 8);
+  std::string many;
+  for (int i = 0; i < 1024; ++i) many += "many" + std::to_string(i) + "()={1};";
+  EXPECT_EQ(compile(many), "");
+  EXPECT_EQ(compile(many + "onemore()={1}"), "Too many user functions: at most 1024 in one build");
 }
 
 }  // namespace

@@ -39,10 +39,11 @@ class ScriptListing : public ::testing::Test {
   std::string path;
 };
 
-TEST_F(ScriptListing, ConstantStatementsListOneRegisterEach) {
+// Values nobody reads keep no register: only the result is listed.
+TEST_F(ScriptListing, TheConstantResultIsTheOneRegister) {
   EXPECT_EQ(link("x=vec(1,2,3); x;"), "Const: r0 = 1,2,3\nRESULT: r0\n");
-  EXPECT_EQ(link("1.5; x=2; vec(1,-2,0.25); 7"),
-            "Const: r0 = 1.5,1.5,1.5\nConst: r1 = 1,-2,0.25\nConst: r2 = 7,7,7\nRESULT: r2\n");
+  EXPECT_EQ(link("1.5; x=2; vec(1,-2,0.25); 7"), "Const: r0 = 7,7,7\nRESULT: r0\n");
+  EXPECT_EQ(link("f()={vec(1,-2,0.25)}; x=f(); y=2"), "Const: r0 = 1,-2,0.25\nRESULT: r0\n");
 }
 
 TEST_F(ScriptListing, NoRegistersMeansNoListingAndAZeroResult) {

@@ -9,6 +9,7 @@ bool available = true;
 std::string windowText;
 std::string windowCaption;
 std::string warnings;
+int markLine = 0, markColumn = 0;
 }  // namespace
 
 void setHeadlessEditorAvailable(bool isAvailable) { available = isAvailable; }
@@ -21,15 +22,24 @@ void headlessEditorType(const char* text) {
 const char* headlessEditorWindowText() { return windowText.c_str(); }
 const char* headlessEditorWindowCaption() { return windowCaption.c_str(); }
 const char* headlessEditorWarnings() { return warnings.c_str(); }
+void headlessEditorWindowMark(int& line, int& column) {
+  line = markLine;
+  column = markColumn;
+}
 
 bool platformCreateEditorWindow(const char* title, const char* text, int, int, int, int) {
   if (!available) return false;
   windowCaption = title;
   windowText = text;
   warnings.clear();
+  markLine = markColumn = 0;
   return true;
 }
 
 void platformEditorText(std::string& text) { text = windowText; }
 void platformSetEditorCaption(const char* caption) { windowCaption = caption; }
+void platformMarkEditorError(int line, int column) {
+  markLine = line;
+  markColumn = column;
+}
 void platformShowEditorWarning(const char* text) { warnings += std::string(text) + "\n"; }

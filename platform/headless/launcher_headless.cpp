@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -40,6 +41,10 @@ bool platformRunLauncher(const char* title, const LauncherLists& lists) {
   lastTitle = title;
   launcherScript(lists);
   return true;
+}
+
+void platformShowLauncherWarning(const char* title, const char* text) {
+  std::fprintf(stderr, "%s: %s\n", title, text);
 }
 
 bool platformChooseArenaFile(char* path, size_t capacity) {

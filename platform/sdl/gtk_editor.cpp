@@ -10,6 +10,7 @@ namespace {
 
 GtkWidget* editorWindow = nullptr;
 GtkTextBuffer* textBuffer = nullptr;
+GtkTextTag* errorTag = nullptr;   // marks where the compiler stopped
 int userActionDepth = 0;          // nesting of the edit the user is making
 bool changedInUserAction = false; // that edit changed the text
 
@@ -67,6 +68,8 @@ bool platformCreateEditorWindow(const char* title, const char* text, int x, int 
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_NONE);
   gtk_container_add(GTK_CONTAINER(scroller), view);
   textBuffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+  errorTag = gtk_text_buffer_create_tag(textBuffer, "compile-error", "background", "#d04040", "foreground",
+                                        "#ffffff", "underline", PANGO_UNDERLINE_ERROR, nullptr);
   gtk_text_buffer_set_text(textBuffer, text, -1);  // before the signals: no rebuild
   GtkTextIter start;
   gtk_text_buffer_get_start_iter(textBuffer, &start);
@@ -99,6 +102,22 @@ void platformSetEditorCaption(const char* caption) {
   char* valid = g_utf8_make_valid(caption, -1);
   gtk_window_set_title(GTK_WINDOW(editorWindow), valid);
   g_free(valid);
+}
+
+void platformMarkEditorError(int line, int column) {
+  if (!textBuffer) return;
+  GtkTextIter start, end;
+  gtk_text_buffer_get_bounds(textBuffer, &start, &end);
+  gtk_text_buffer_remove_tag(textBuffer, errorTag, &start, &end);
+  if (line <= 0 || column <= 0 || line > gtk_text_buffer_get_line_count(textBuffer)) return;
+  // Clamped to the line's end by GTK.
+  gtk_text_buffer_get_iter_at_line_offset(textBuffer, &start, line - 1, column - 1);
+  // At a line's end or the text's end there is no character: mark the one before.
+  if (gtk_text_iter_ends_line(&start) && !gtk_text_iter_starts_line(&start)) gtk_text_iter_backward_char(&start);
+  end = start;
+  if (!gtk_text_iter_forward_char(&end)) return;
+  // Marked only: neither the cursor nor the view moves while the user types.
+  gtk_text_buffer_apply_tag(textBuffer, errorTag, &start, &end);
 }
 
 void platformShowEditorWarning(const char* text) {

@@ -2,6 +2,7 @@
 // three buttons.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -152,6 +153,20 @@ bool platformRunLauncher(const char* title, const LauncherLists& lists) {
   shown = LauncherWindow{};
   pumpGtkEvents();
   return true;
+}
+
+void platformShowLauncherWarning(const char* title, const char* text) {
+  if (!startGtk()) {
+    std::fprintf(stderr, "%s: %s\n", title, text);
+    return;
+  }
+  GtkWidget* dialog = gtk_message_dialog_new(shown.window ? GTK_WINDOW(shown.window) : nullptr, GTK_DIALOG_MODAL,
+                                             GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s", text);
+  gtk_window_set_title(GTK_WINDOW(dialog), title);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  pumpGtkEvents();
 }
 
 bool platformChooseArenaFile(char* path, size_t capacity) {

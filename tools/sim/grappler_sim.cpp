@@ -12,6 +12,7 @@
 #include "game/game_flow.h"
 #include "game/world.h"
 #include "platform/headless/headless.h"
+#include "script/arena.h"
 #include "tools/sim/sim_options.h"
 #include "tools/sim/sim_report.h"
 #include "tools/sim/sim_shots.h"
@@ -62,7 +63,11 @@ int main(int argc, char** argv) {
     setEditorTextForRun(editorFileText.c_str());
   }
   if (!o.modFile.empty()) {
-    if (!readTextFile(o.modFile, 65535, modText)) return fail("cannot read arena file '" + o.modFile + "'");
+    // One byte past the limit, so that a longer file is refused rather than cut.
+    if (!readTextFile(o.modFile, maxArenaFileSize + 1, modText)) return fail("cannot read arena file '" + o.modFile + "'");
+    int line = 0, column = 0;
+    if (const char* refused = checkArenaFile(modText.data(), modText.size(), line, column))
+      return fail("arena file '" + o.modFile + "': " + describeArenaError(refused, line, column));
     setLoadedArenaText(modText.c_str());
     world.arenaIndex = -1;
   } else {

@@ -82,6 +82,9 @@ void printJsonString(const char* text) {
 void printWorldEvent(int tick) {
   std::printf("{\"event\":\"world\",\"tick\":%d,\"error\":", tick);
   printJsonString(lastArenaError());
+  // Where the error is: 1-based line and column, null without an error.
+  if (lastArenaError()) std::printf(",\"errorLine\":%d,\"errorColumn\":%d", lastArenaErrorLine(), lastArenaErrorColumn());
+  else std::printf(",\"errorLine\":null,\"errorColumn\":null");
   std::printf(",\"boxes\":[");
   for (int i = 0; i < world.boxCount; i++) {
     if (i > 0) std::printf(",");
