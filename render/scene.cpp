@@ -7,6 +7,7 @@
 #include "game/menu_labels.h"
 #include "game/world.h"
 #include "platform/gl_backend.h"
+#include "render/nearest_rounding.h"
 #include "render/projection.h"
 #include "render/render_state.h"
 #include "render/shadows.h"
@@ -84,6 +85,7 @@ int createNormalMap(const uint8_t* pixels, int width, int height, int strength) 
 }
 
 void buildTextures() {
+  const NearestRounding nearest;
   if (!gpuReady()) return;  // nothing to draw on: no lettering, no textures
   std::vector<TextureImage> images = materialImages();
   for (int i = 0; i < static_cast<int>(images.size()); ++i) {
@@ -104,6 +106,7 @@ uint32_t clearColourFor(uint32_t sceneBrightness) {
 }
 
 void renderScene(Box* boxes, int count) {
+  const NearestRounding nearest;
   setViewTransform(world.cameraOrientation, world.cameraPosition);
   gpuSetTransforms(viewMatrix, projectionMatrix);
   gpuBeginFrame(clearColourFor(world.sceneBrightness));

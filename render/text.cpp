@@ -6,6 +6,7 @@
 
 #include "game/world.h"
 #include "platform/gl_backend.h"
+#include "render/nearest_rounding.h"
 #include "render/scene.h"
 
 int fontTexture = 0;
@@ -51,6 +52,7 @@ Vec3 warp(Vec3 p) {
 
 void drawText(float x, float y, const char* text, uint32_t colour) {
   if (!text) return;
+  const NearestRounding nearest;  // placing the glyphs is drawing, not simulation
   const Vec3 o = mulTransposedVec(world.cameraOrientation, makeVec3(0.004f, 0.004f, 0));
   const uint32_t shade = colour & 0xFF000000u;
   const float startX = x;

@@ -2,7 +2,6 @@
 // checked without any device.
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <cmath>
 
 #include "app/app_state.h"
@@ -20,7 +19,6 @@ namespace {
 class RenderFrontEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::fesetround(FE_DOWNWARD);  // every tick draws in this mode
     resetAppState();
     clearBoxTable();
     world.tickCount = 0;
@@ -28,7 +26,6 @@ class RenderFrontEnd : public ::testing::Test {
     world.cameraOrientation = identity();
     shadowLength = 150;
   }
-  void TearDown() override { std::fesetround(FE_TONEAREST); }
 };
 
 // Screen position (x right, y down) of a world point through view and projection.

@@ -155,10 +155,14 @@ TEST_F(RenderGl, ZeroBrightnessIsBlackAndTheClearColourFollowsIt) {
     for (int x = 0; x < W; ++x) ASSERT_EQ(black.brightness(x, y), 0) << x << "," << y;
   world.sceneBrightness = 0xFFFEFE;
   Picture bright = draw();
+  // The clear colour (31, 47, 63) at the top left, above the floor, to the
+  // level: the tick's rounding toward minus infinity (set in SetUp) must not
+  // reach the drawing, and the drawing must hand the tick its mode back.
   const uint8_t* corner = &bright.bgra[0];
-  EXPECT_NEAR(corner[0], 63, 1);  // clear colour (31, 47, 63) at the top left, above the floor
-  EXPECT_NEAR(corner[1], 47, 1);
-  EXPECT_NEAR(corner[2], 31, 1);
+  EXPECT_EQ(corner[0], 63);
+  EXPECT_EQ(corner[1], 47);
+  EXPECT_EQ(corner[2], 31);
+  EXPECT_EQ(std::fegetround(), FE_DOWNWARD);
 }
 
 TEST_F(RenderGl, TextAppearsWhereItWasQueued) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gl_backend.h"
+#include "render/nearest_rounding.h"
 #include "platform/sdl/gl_internal.h"
 
 GlDevice gl;
@@ -100,6 +101,7 @@ void makeDefaultTextures() {
 }  // namespace
 
 bool gpuOpen(int backWidth, int backHeight) {
+  const NearestRounding nearest;
   if (gl.ready) return true;
   if (backWidth <= 0 || backHeight <= 0) return false;
   if (!SDL_GL_GetCurrentContext() || epoxy_gl_version() < 33) return false;
@@ -130,6 +132,7 @@ void requestGlContextAttributes() {
 }
 
 bool gpuOpenOffscreen(int backWidth, int backHeight, char* error, int errorSize) {
+  const NearestRounding nearest;
   if (gl.ready) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     setError(error, errorSize, "no display to draw on (set DISPLAY, run under xvfb-run, "
@@ -155,6 +158,7 @@ bool gpuOpenOffscreen(int backWidth, int backHeight, char* error, int errorSize)
 bool gpuReady() { return gl.ready; }
 
 void gpuClose() {
+  const NearestRounding nearest;
   if (gl.ready) {
     glDeleteFramebuffers(1, &gl.frameBuffer);
     glDeleteRenderbuffers(1, &gl.colourBuffer);
@@ -175,6 +179,7 @@ void gpuClose() {
 }
 
 int gpuCreateTexture(const uint8_t* pixels, int width, int height, bool mipmaps) {
+  const NearestRounding nearest;
   if (!SDL_GL_GetCurrentContext() || !pixels || width <= 0 || height <= 0) return 0;
   GLuint texture = 0;
   glGenTextures(1, &texture);
@@ -207,6 +212,7 @@ int gpuCreateTexture(const uint8_t* pixels, int width, int height, bool mipmaps)
 }
 
 void gpuBeginFrame(uint32_t clearColour) {
+  const NearestRounding nearest;
   if (!gl.ready) return;
   glBindFramebuffer(GL_FRAMEBUFFER, gl.frameBuffer);
   glViewport(0, 0, gl.width, gl.height);
@@ -221,6 +227,7 @@ void gpuBeginFrame(uint32_t clearColour) {
 }
 
 void gpuPresent() {
+  const NearestRounding nearest;
   if (!gl.ready) return;
   SDL_Window* window = SDL_GL_GetCurrentWindow();
   if (!window || window == hiddenWindow) {
@@ -241,6 +248,7 @@ void gpuPresent() {
 }
 
 bool gpuReadBackBuffer(uint8_t* pixels, int pitch) {
+  const NearestRounding nearest;
   if (!gl.ready || !pixels || pitch < 4 * gl.width) return false;
   std::vector<uint8_t> bottomUp(static_cast<size_t>(gl.width) * static_cast<size_t>(gl.height) * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.frameBuffer);

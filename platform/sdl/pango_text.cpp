@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/gl_backend.h"
+#include "render/nearest_rounding.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ PangoFontDescription* cellSizedFont(PangoLayout* layout, const std::string& fami
 bool platformRenderTextLine(uint8_t* pixels, int boxWidth, int boxHeight, const char* text,
                             int pointSize, uint32_t textColour, uint32_t backColour,
                             const char* fontName) {
+  const NearestRounding nearest;
   if (!pixels || !text || !fontName || boxWidth <= 0 || boxHeight <= 0) return false;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, boxWidth, boxHeight);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
