@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "platform/gl_backend.h"
+#include "render/scene.h"
 
 std::string shotPrefix;
 int shotNumber = 0;
@@ -69,6 +70,19 @@ std::string nextShotName() {
     if (!f) return name;
     std::fclose(f);
   }
+}
+
+void drawScreenshotFrame() {
+  const int chosenLights = lightCount, chosenShadows = shadowsOn;
+  lightCount = 12;
+  shadowsOn = 1;
+  // A runner that draws only its own shots still draws the picture asked for here.
+  const int drawingWasOff = sceneDrawingOff;
+  sceneDrawingOff = 0;
+  drawScene();
+  sceneDrawingOff = drawingWasOff;
+  lightCount = chosenLights;
+  shadowsOn = chosenShadows;
 }
 
 void saveScreenshot(const char* prefix, int firstNumber) {

@@ -7,6 +7,10 @@
 extern std::string shotPrefix;  // the series' name before the number
 extern int shotNumber;          // the number tried next
 
+// Draws the tick's picture for a screenshot: at the best lighting, 12 lights
+// with shadows, after which the player's own choice is back in force.
+void drawScreenshotFrame();
+
 // Saves the back buffer under the first free name "<prefix><n>.bmp", n from
 // firstNumber up. Writes nothing when the picture cannot be read.
 void saveScreenshot(const char* prefix, int firstNumber);

@@ -12,6 +12,7 @@
 
 #include "app/app_state.h"
 #include "app/screenshot.h"
+#include "game/game_flow.h"
 #include "game/world.h"
 #include "physics/box_table.h"
 #include "platform/gl_backend.h"
@@ -234,6 +235,50 @@ TEST_F(RenderGl, ScreenshotIsTheBackBufferBottomRowFirst) {
     for (int x = 0; x < W; x += 5)
       for (int b = 0; b < 3; ++b)
         ASSERT_EQ(file[54 + 4 * (i * W + x) + b], p.bgra[4 * ((H - 1 - i) * W + x) + b]) << i << "," << x;
+}
+
+// Key 6 draws the tick at 12 lights with shadows for the file, then the
+// player's own choice is back (it used to stay at 12 lights for good).
+TEST_F(RenderGl, ScreenshotKeyDrawsTwelveLightsWithShadowsThenTheChoiceReturns) {
+  world.gameState = StateWaiting;
+  world.wrestlerCount = 0;
+  world.tickCount = 100;  // the scene has faded in
+  lightCount = 1;
+  shadowsOn = 0;
+  char dir[] = "/tmp/grappler-key6-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir), 0);
+  keyPressed[scan::Key6] = 1;
+  runFrame(true);
+  std::vector<uint8_t> file(54 + 4 * W * H + 1);
+  FILE* f = std::fopen("tumblefolk0.bmp", "rb");
+  size_t n = f ? std::fread(file.data(), 1, file.size(), f) : 0;
+  if (f) std::fclose(f);
+  std::remove("tumblefolk0.bmp");
+  ASSERT_EQ(chdir(previous), 0);
+  rmdir(dir);
+  ASSERT_EQ(n, 54u + 4 * W * H);
+  EXPECT_EQ(lightCount, 1);
+  EXPECT_EQ(shadowsOn, 0);
+
+  // The same tick drawn again: the file holds the 12-light picture, which
+  // differs from the one at the chosen setting.
+  auto sameAsFile = [&](int lights, int shadows) {
+    lightCount = lights;
+    shadowsOn = shadows;
+    renderScene(world.boxes, world.boxCount);
+    Picture p;
+    EXPECT_TRUE(gpuReadBackBuffer(p.bgra.data(), 4 * W));
+    for (int i = 0; i < H; ++i)
+      for (int x = 0; x < W; ++x)
+        for (int b = 0; b < 3; ++b)
+          if (file[54 + 4 * (i * W + x) + b] != p.bgra[4 * ((H - 1 - i) * W + x) + b]) return false;
+    return true;
+  };
+  EXPECT_TRUE(sameAsFile(12, 1));
+  EXPECT_FALSE(sameAsFile(1, 0));
 }
 
 }  // namespace
