@@ -12,7 +12,8 @@ extern int shotNumber;          // the number tried next
 void drawScreenshotFrame();
 
 // Saves the back buffer under the first free name "<prefix><n>.bmp", n from
-// firstNumber up. Writes nothing when the picture cannot be read.
+// firstNumber up. Writes nothing when the picture cannot be read; a failure
+// is reported as a problem the game plays on past.
 void saveScreenshot(const char* prefix, int firstNumber);
 
 // The first "<prefix><n>.bmp", n = shotNumber, shotNumber + 1, ..., that

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "app/notes.h"
 #include "game/menu_labels.h"
 #include "game/world.h"
 #include "platform/gl_backend.h"
+#include "platform/platform.h"
 #include "render/nearest_rounding.h"
 #include "render/projection.h"
 #include "render/render_state.h"
@@ -49,6 +51,13 @@ void colourPass() {
     s.texture = colourMaps[m];
     gpuDrawScene(s, 3 * world.materialFirst[m], 3 * world.materialCount[m]);
   }
+}
+
+// Problems the game played on past, at the bottom left, one a line.
+void queueNotes() {
+  const char* texts[3];
+  const int n = notesToShow(platformMilliseconds(), texts, 3);
+  for (int i = 0; i < n; ++i) drawText(-0.8f, -0.58f - 0.038f * static_cast<float>(i), texts[i], 0xE0FFC040u);
 }
 
 }  // namespace
@@ -124,5 +133,6 @@ void drawScene() {
     gpuPresent();
     return;
   }
+  queueNotes();
   renderScene(world.boxes, world.boxCount);
 }

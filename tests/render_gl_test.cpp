@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/notes.h"
 #include "app/screenshot.h"
 #include "game/game_flow.h"
 #include "game/world.h"
@@ -235,6 +236,40 @@ TEST_F(RenderGl, ScreenshotIsTheBackBufferBottomRowFirst) {
     for (int x = 0; x < W; x += 5)
       for (int b = 0; b < 3; ++b)
         ASSERT_EQ(file[54 + 4 * (i * W + x) + b], p.bgra[4 * ((H - 1 - i) * W + x) + b]) << i << "," << x;
+}
+
+// A screenshot that cannot be written (here: its folder is gone) is said on
+// stderr and noted on the next pictures, below everything else.
+TEST_F(RenderGl, AScreenshotThatCannotBeWrittenIsNotedOnThePicture) {
+  clearNotes();
+  clearBoxTable();
+  draw();
+  char dir[] = "/tmp/grappler-gone-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir), 0);
+  ASSERT_EQ(rmdir(dir), 0);
+  ::testing::internal::CaptureStderr();
+  saveScreenshot("tumblefolk", 0);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(chdir(previous), 0);
+  EXPECT_NE(said.find("Screenshot not saved: tumblefolk0.bmp: No such file or directory\n"), std::string::npos)
+      << said;
+
+  beginText();
+  drawScene();
+  const int noteVertices = 18 * static_cast<int>(std::string("Screenshot not saved").size());
+  ASSERT_EQ(world.textVertexCount, noteVertices);
+  int x, y, lowest = 0;
+  setViewTransform(world.cameraOrientation, world.cameraPosition);
+  for (int i = 0; i < noteVertices; ++i) {
+    pixelOf(world.textVertices[i].position, x, y);
+    EXPECT_TRUE(x >= 0 && x < W && y >= 0 && y < H) << x << "," << y;
+    lowest = std::max(lowest, y);
+  }
+  EXPECT_GT(lowest, H * 3 / 4);
+  clearNotes();
 }
 
 // Key 6 draws the tick at 12 lights with shadows for the file, then the
