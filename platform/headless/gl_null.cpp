@@ -30,3 +30,5 @@ bool platformRenderTextLine(uint8_t*, int, int, const char*, int, uint32_t, uint
   return false;
 }
 void gpuDesktopSize(int* width, int* height) { *width = *height = 0; }
+void gpuWindowSize(int* width, int* height) { *width = *height = 0; }
+bool gpuResize(int, int) { return false; }

@@ -102,7 +102,7 @@ void makeDefaultTextures() {
 
 bool gpuOpen(int backWidth, int backHeight) {
   const NearestRounding nearest;
-  if (gl.ready) return true;
+  if (gl.ready) return gpuResize(backWidth, backHeight);
   if (backWidth <= 0 || backHeight <= 0) return false;
   if (!SDL_GL_GetCurrentContext() || epoxy_gl_version() < 33) return false;
   gl.width = backWidth;
@@ -133,7 +133,7 @@ void requestGlContextAttributes() {
 
 bool gpuOpenOffscreen(int backWidth, int backHeight, char* error, int errorSize) {
   const NearestRounding nearest;
-  if (gl.ready) return true;
+  if (gl.ready) return gpuResize(backWidth, backHeight);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     setError(error, errorSize, "no display to draw on (set DISPLAY, run under xvfb-run, "
                                "or set SDL_VIDEODRIVER=offscreen)");
@@ -156,6 +156,24 @@ bool gpuOpenOffscreen(int backWidth, int backHeight, char* error, int errorSize)
 }
 
 bool gpuReady() { return gl.ready; }
+
+bool gpuResize(int backWidth, int backHeight) {
+  const NearestRounding nearest;
+  if (!gl.ready || backWidth <= 0 || backHeight <= 0) return false;
+  if (backWidth == gl.width && backHeight == gl.height) return true;
+  glDeleteFramebuffers(1, &gl.frameBuffer);
+  glDeleteRenderbuffers(1, &gl.colourBuffer);
+  glDeleteRenderbuffers(1, &gl.depthStencilBuffer);
+  gl.width = backWidth;
+  gl.height = backHeight;
+  return makeBackBuffer(backWidth, backHeight);
+}
+
+void gpuWindowSize(int* width, int* height) {
+  *width = *height = 0;
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  if (window && window != hiddenWindow) SDL_GL_GetDrawableSize(window, width, height);
+}
 
 void gpuClose() {
   const NearestRounding nearest;

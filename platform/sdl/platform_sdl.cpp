@@ -105,6 +105,10 @@ void platformPumpEvents() {
       case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT) onLeftClick(event.button.x, event.button.y);
         break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          resizeBackBuffer(event.window.data1, event.window.data2);
+        break;
       case SDL_QUIT:
         // The close box does nothing: Esc is the way out.
         break;
