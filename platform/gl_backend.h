@@ -75,6 +75,9 @@ void gpuClose();
 // mipmaps, the smaller levels are generated. Returns a handle > 0, or 0.
 int gpuCreateTexture(const uint8_t* pixels, int width, int height, bool mipmaps);
 
+// Frees a texture from gpuCreateTexture (0 is ignored).
+void gpuDeleteTexture(int texture);
+
 // The row-vector transforms: a world point v lands at v·view·projection.
 void gpuSetTransforms(const float view[16], const float projection[16]);
 
@@ -105,3 +108,9 @@ bool gpuReadBackBuffer(uint8_t* pixels, int pitch);
 bool platformRenderTextLine(uint8_t* pixels, int boxWidth, int boxHeight, const char* text,
                             int pointSize, uint32_t textColour, uint32_t backColour,
                             const char* fontName);
+// The same with the face's cell cellPixels tall and every glyph drawn
+// widthScale times as wide (the font texture is made at the size its glyphs
+// take on the screen).
+bool platformRenderTextLineScaled(uint8_t* pixels, int boxWidth, int boxHeight, const char* text,
+                                  double cellPixels, double widthScale, uint32_t textColour,
+                                  uint32_t backColour, const char* fontName);

@@ -53,11 +53,12 @@ void colourPass() {
   }
 }
 
-// Problems the game played on past, at the bottom left, one a line.
+// Problems the game played on past, at the bottom left below the menu's
+// lines, the newest on top; low enough and no lower than a wide picture shows.
 void queueNotes() {
   const char* texts[3];
   const int n = notesToShow(platformMilliseconds(), texts, 3);
-  for (int i = 0; i < n; ++i) drawText(-0.8f, -0.58f - 0.038f * static_cast<float>(i), texts[i], 0xE0FFC040u);
+  for (int i = 0; i < n; ++i) drawText(-0.8f, -0.55f + 0.038f * static_cast<float>(i), texts[i], 0xE0FFC040u);
 }
 
 }  // namespace
@@ -121,6 +122,7 @@ void renderScene(Box* boxes, int count) {
   gpuBeginFrame(clearColourFor(world.sceneBrightness));
   lightPasses(boxes, count);
   colourPass();
+  fitFontTexture();  // the window may have changed size
   flushText();
   gpuPresent();
 }

@@ -229,6 +229,13 @@ int gpuCreateTexture(const uint8_t* pixels, int width, int height, bool mipmaps)
   return static_cast<int>(texture);
 }
 
+void gpuDeleteTexture(int texture) {
+  const NearestRounding nearest;
+  if (texture <= 0 || !SDL_GL_GetCurrentContext()) return;
+  const GLuint name = static_cast<GLuint>(texture);
+  glDeleteTextures(1, &name);
+}
+
 void gpuBeginFrame(uint32_t clearColour) {
   const NearestRounding nearest;
   if (!gl.ready) return;
