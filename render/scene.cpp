@@ -53,12 +53,12 @@ void colourPass() {
   }
 }
 
-// Problems the game played on past, at the bottom left below the menu's
-// lines, the newest on top; low enough and no lower than a wide picture shows.
+// Problems the game played on past, at the lower left above the menu's
+// bottom lines, where no other text is, one a line.
 void queueNotes() {
-  const char* texts[3];
-  const int n = notesToShow(platformMilliseconds(), texts, 3);
-  for (int i = 0; i < n; ++i) drawText(-0.8f, -0.55f + 0.038f * static_cast<float>(i), texts[i], 0xE0FFC040u);
+  const char* texts[2];
+  const int n = notesToShow(platformMilliseconds(), texts, 2);
+  for (int i = 0; i < n; ++i) drawText(-0.8f, -0.38f - 0.038f * static_cast<float>(i), texts[i], 0xE0FFC040u);
 }
 
 }  // namespace

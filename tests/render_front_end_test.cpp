@@ -272,7 +272,8 @@ TEST_F(RenderFrontEnd, GlyphsDrawAboutTexelForPixelAtEveryPictureSize) {
                {-0.8f, 0.6f, "Controls:\n S         - start match\n CTRL      - Push 1 hand"},
                {-0.2f, 0.56f, "Tumblefolk"}, {-0.15f, 0.45f, "Grey guy (player2)"},
                {-0.8f, 0.55f, "Space to restart game"}, {0.27f, -0.5f, "\"Tested on party animals\""},
-               {-0.85f, -0.5f, "fernwick.example/tumblefolk"}, {-0.8f, -0.55f, "Screenshot not saved"}, {-0.8f, -0.512f, "No sound device"}};
+               {-0.85f, -0.5f, "fernwick.example/tumblefolk"}, {-0.8f, -0.38f, "Screenshot not saved"},
+               {-0.8f, -0.418f, "No sound device"}};
   for (const auto& size : sizes) {
     modeWidth = size.width;
     modeHeight = size.height;
@@ -293,7 +294,11 @@ TEST_F(RenderFrontEnd, GlyphsDrawAboutTexelForPixelAtEveryPictureSize) {
           toScreen(world.textVertices[first].position, ax, ay);
           toScreen(world.textVertices[first + 1].position, bx, by);
           toScreen(world.textVertices[first + 2].position, dx, dy);
-          if (ax < -1 || ax > 1 || ay < -1 || ay > 1) continue;  // off a wide picture's top
+          // The controls' first line is above the top of a wide picture (as
+          // it always was); every other line stays on it.
+          if (t.y > 0.59f && ay < -1) continue;
+          EXPECT_TRUE(ax > -1 && bx < 1 && ay > -1 && dy < 1)
+              << t.text << " leaves the " << size.width << "x" << size.height << " picture";
           const float across = (bx - ax) / 2 * static_cast<float>(size.width);
           const float up = (dy - ay) / 2 * static_cast<float>(size.height);
           for (float texelsPerPixel : {cw / across, ch / up}) {

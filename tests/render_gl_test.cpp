@@ -239,7 +239,7 @@ TEST_F(RenderGl, ScreenshotIsTheBackBufferBottomRowFirst) {
 }
 
 // A screenshot that cannot be written (here: its folder is gone) is said on
-// stderr and noted on the next pictures, below everything else.
+// stderr and noted on the next pictures, in the lower part.
 TEST_F(RenderGl, AScreenshotThatCannotBeWrittenIsNotedOnThePicture) {
   clearNotes();
   clearBoxTable();
