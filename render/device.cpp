@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "platform/gl_backend.h"
+#include "render/nearest_rounding.h"
 #include "render/projection.h"
 
 bool createDevice() {
@@ -22,6 +23,8 @@ bool createDevice() {
 }
 
 void resizeBackBuffer(int width, int height) {
+  // The picking factors come out as at start-up, whatever the tick left set.
+  const NearestRounding nearest;
   if (!windowed || width <= 0 || height <= 0) return;
   windowWidth = width;
   windowHeight = height;
