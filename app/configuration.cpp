@@ -1,10 +1,13 @@
 #include "app/configuration.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/app_state.h"
 #include "app/atomic_file.h"
+#include "app/notes.h"
 
 // ORDER: the launcher's shadow list shows these in this order.
 const ShadowChoice shadowChoices[4] = {
@@ -94,10 +97,19 @@ void applyConfiguration(const Configuration& config) {
 }
 
 bool writeConfiguration() {
-  std::string path = configurationPath();
-  if (path.empty()) return false;
-  if (!makeDirectories(path.substr(0, path.rfind('/')), 0700)) return false;
-  uint8_t bytes[configurationSize];
-  encodeConfiguration(configuration, bytes);
-  return writeFileAtomically(path.c_str(), bytes, sizeof bytes);
+  const std::string path = configurationPath();
+  std::string error;
+  if (path.empty()) {
+    error = "HOME is not set, so there is no folder for them";
+  } else {
+    const std::string folder = path.substr(0, path.rfind('/'));
+    uint8_t bytes[configurationSize];
+    encodeConfiguration(configuration, bytes);
+    if (!makeDirectories(folder, 0700)) error = folder + ": " + std::strerror(errno);
+    else if (!writeFileAtomically(path.c_str(), bytes, sizeof bytes, &error)) error = path + ": " + error;
+  }
+  if (error.empty()) return true;
+  // The game plays on with the choices of this run.
+  reportProblem("Settings not saved", error);
+  return false;
 }

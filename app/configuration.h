@@ -44,5 +44,6 @@ void readConfiguration();
 // modeWidth, modeHeight, windowed; the record becomes `configuration`.
 void applyConfiguration(const Configuration& config);
 // Stores `configuration` atomically (temporary file and rename), creating the
-// folder if needed. Returns false when it could not be stored.
+// folder if needed. Returns false when it could not be stored, which is
+// also reported (stderr and a note on the picture).
 bool writeConfiguration();

@@ -1,12 +1,17 @@
 #include "app/screenshot.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstddef>
 #include <cstdio>
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/notes.h"
+#include "game/world.h"
 #include "platform/gl_backend.h"
+#include "render/scene.h"
 
 std::string shotPrefix;
 int shotNumber = 0;
@@ -71,13 +76,30 @@ std::string nextShotName() {
   }
 }
 
+void drawScreenshotFrame() {
+  const int chosenLights = lightCount, chosenShadows = shadowsOn;
+  lightCount = 12;
+  shadowsOn = 1;
+  // The picture itself, without the notes of drawScene; drawn even in a
+  // runner that otherwise draws only its own shots.
+  if (gpuReady()) renderScene(world.boxes, world.boxCount);
+  else drawScene();
+  lightCount = chosenLights;
+  shadowsOn = chosenShadows;
+}
+
 void saveScreenshot(const char* prefix, int firstNumber) {
   shotPrefix = prefix;
   shotNumber = firstNumber;
-  if (modeWidth <= 0 || modeHeight <= 0) return;
-  std::string name = nextShotName();
   const int pitch = 4 * modeWidth;
-  std::vector<uint8_t> rows(static_cast<size_t>(pitch) * static_cast<size_t>(modeHeight));
-  if (!gpuReadBackBuffer(rows.data(), pitch)) return;
-  writeBmp(name.c_str(), rows.data(), modeWidth, modeHeight, pitch);
+  std::vector<uint8_t> rows;
+  if (modeWidth > 0 && modeHeight > 0) rows.resize(static_cast<size_t>(pitch) * static_cast<size_t>(modeHeight));
+  if (rows.empty() || !gpuReadBackBuffer(rows.data(), pitch)) {
+    reportProblem("Screenshot not saved", "there is no picture to read");
+    return;
+  }
+  std::string name = nextShotName();
+  errno = 0;
+  if (!writeBmp(name.c_str(), rows.data(), modeWidth, modeHeight, pitch))
+    reportProblem("Screenshot not saved", name + ": " + (errno ? std::strerror(errno) : "cannot write"));
 }

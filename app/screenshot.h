@@ -7,8 +7,13 @@
 extern std::string shotPrefix;  // the series' name before the number
 extern int shotNumber;          // the number tried next
 
+// Draws the tick's picture for a screenshot: at the best lighting, 12 lights
+// with shadows, after which the player's own choice is back in force.
+void drawScreenshotFrame();
+
 // Saves the back buffer under the first free name "<prefix><n>.bmp", n from
-// firstNumber up. Writes nothing when the picture cannot be read.
+// firstNumber up. Writes nothing when the picture cannot be read; a failure
+// is reported as a problem the game plays on past.
 void saveScreenshot(const char* prefix, int firstNumber);
 
 // The first "<prefix><n>.bmp", n = shotNumber, shotNumber + 1, ..., that

@@ -75,7 +75,8 @@ float readCameraKeys() {
   if (keyDown[scan::KeypadMinus]) camera.zoomRate += 0.017f;
   camera.zoomRate *= 0.9f;
   camera.zoom += camera.zoomRate;
-  if (camera.zoom < 5) camera.zoom = 5;
+  if (camera.zoom < minZoom) camera.zoom = minZoom;
+  if (camera.zoom > maxZoom) camera.zoom = maxZoom;
   camera.orbitAngle += orbitStep;
   return orbitStep;
 }

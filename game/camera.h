@@ -15,10 +15,16 @@ struct Camera {
   float viewYaw;        // heading of the line the camera looks at the fight along, radians
   float viewYawOffset;  // extra heading while fighting, radians
   float orbitAngle;     // heading added by the orbit keys, radians
-  float zoom;           // distance factor, never below 5
+  float zoom;           // distance factor, minZoom .. maxZoom
   float zoomRate;       // zoom change per tick; survives resets
   Vec3 groupCentre;     // centre of the wrestlers' bounding sphere; survives resets
 };
+
+// The zoom keys reach from half to twice the starting distance (zoom 10).
+// Farther out the camera would leave the floor behind and show the arena
+// hanging in the void.
+constexpr float minZoom = 5;
+constexpr float maxZoom = 20;
 
 extern Camera camera;
 

@@ -93,14 +93,13 @@ void runFrame(bool draw) {
   if (keyPressed[scan::Key6]) {
     keyPressed[scan::Key6] = 0;
     screenshotPending = true;
-    lightCount = 12;
-    shadowsOn = 1;
   }
   if (world.gameState != StateMenu) queueMatchTexts();
   if (world.gameState == StateOver && keyPressed[scan::Space]) newMatch();
   keyPressed[scan::Space] = 0;
 
-  drawScene();
+  if (screenshotPending) drawScreenshotFrame();
+  else drawScene();
   setSimulationFloatMode();  // the drawing library may have changed it
   if (screenshotPending) saveScreenshot("tumblefolk", 0);
 }

@@ -53,6 +53,7 @@ constexpr int gpuVertexCapacity = 98304;
 // Makes the device on the current GL context (the main window's, or a hidden
 // one from gpuOpenOffscreen): shaders, buffers and a backWidth × backHeight
 // colour, depth and stencil target. False when there is no usable GL 3.3.
+// On an open device it only sets the back buffer's size.
 bool gpuOpen(int backWidth, int backHeight);
 // Without a window: makes a hidden window with a GL 3.3 context first, then
 // gpuOpen. False, with the reason in `error` (at least 160 bytes), when there
@@ -60,6 +61,11 @@ bool gpuOpen(int backWidth, int backHeight);
 bool gpuOpenOffscreen(int backWidth, int backHeight, char* error, int errorSize);
 // The desktop's resolution in pixels (0 × 0 when unknown).
 void gpuDesktopSize(int* width, int* height);
+// The pixels of the window the device draws into (0 × 0 for a hidden one).
+void gpuWindowSize(int* width, int* height);
+// Gives the device a back buffer of backWidth × backHeight (its contents
+// are lost). False when it cannot be made.
+bool gpuResize(int backWidth, int backHeight);
 // True once gpuOpen has succeeded.
 bool gpuReady();
 // Releases the device and any hidden window.
@@ -68,6 +74,9 @@ void gpuClose();
 // A texture from width × height pixels (4 bytes each, rows packed). With
 // mipmaps, the smaller levels are generated. Returns a handle > 0, or 0.
 int gpuCreateTexture(const uint8_t* pixels, int width, int height, bool mipmaps);
+
+// Frees a texture from gpuCreateTexture (0 is ignored).
+void gpuDeleteTexture(int texture);
 
 // The row-vector transforms: a world point v lands at v·view·projection.
 void gpuSetTransforms(const float view[16], const float projection[16]);
@@ -99,3 +108,9 @@ bool gpuReadBackBuffer(uint8_t* pixels, int pitch);
 bool platformRenderTextLine(uint8_t* pixels, int boxWidth, int boxHeight, const char* text,
                             int pointSize, uint32_t textColour, uint32_t backColour,
                             const char* fontName);
+// The same with the face's cell cellPixels tall and every glyph drawn
+// widthScale times as wide (the font texture is made at the size its glyphs
+// take on the screen).
+bool platformRenderTextLineScaled(uint8_t* pixels, int boxWidth, int boxHeight, const char* text,
+                                  double cellPixels, double widthScale, uint32_t textColour,
+                                  uint32_t backColour, const char* fontName);

@@ -2,15 +2,42 @@
 
 #include "app/app_state.h"
 #include "platform/gl_backend.h"
+#include "render/nearest_rounding.h"
 #include "render/projection.h"
 
 bool createDevice() {
+  // In a window the back buffer is the window's own size.
+  int w = 0, h = 0;
+  if (windowed) gpuWindowSize(&w, &h);
+  if (w > 0 && h > 0) {
+    modeWidth = w;
+    modeHeight = h;
+  }
   if (modeWidth <= 0 || modeHeight <= 0) gpuDesktopSize(&modeWidth, &modeHeight);
   if (modeWidth <= 0 || modeHeight <= 0) {
     modeWidth = windowWidth;
     modeHeight = windowHeight;
   }
   aspectRatio = static_cast<float>(modeWidth) / static_cast<float>(modeHeight);
-  if (windowed) aspectRatio = 1.3333f;
   return gpuOpen(modeWidth, modeHeight);
+}
+
+void resizeBackBuffer(int width, int height) {
+  // The picking factors come out as at start-up, whatever the tick left set.
+  const NearestRounding nearest;
+  if (!windowed || width <= 0 || height <= 0) return;
+  windowWidth = width;
+  windowHeight = height;
+  int w = 0, h = 0;
+  gpuWindowSize(&w, &h);
+  if (w <= 0 || h <= 0) {
+    w = width;
+    h = height;
+  }
+  if (w == modeWidth && h == modeHeight) return;
+  if (!gpuResize(w, h)) return;
+  modeWidth = w;
+  modeHeight = h;
+  aspectRatio = static_cast<float>(w) / static_cast<float>(h);
+  setProjection();
 }

@@ -10,13 +10,18 @@ float projectionMatrix[16];
 float viewMatrix[16];
 float pickOriginX, pickOriginY, pickScaleX, pickScaleY;
 
-void setProjection() {
-  float tx = std::tan(0.6544984877109528f);  // half of 75 degrees
-  float ty = tx / aspectRatio;
-  if (ty < 0.55f) {
-    tx = 0.55f * aspectRatio;
-    ty = 0.55f;
+void viewTangents(float aspect, float* tx, float* ty) {
+  *tx = std::tan(0.6544984877109528f);  // half of 75 degrees
+  *ty = *tx / aspect;
+  if (*ty < 0.55f) {
+    *tx = 0.55f * aspect;
+    *ty = 0.55f;
   }
+}
+
+void setProjection() {
+  float tx, ty;
+  viewTangents(aspectRatio, &tx, &ty);
   pickOriginX = -windowWidth / 2.0f;
   pickOriginY = -windowHeight / 2.0f;
   pickScaleX = 2 * tx / static_cast<float>(windowWidth);

@@ -12,6 +12,10 @@ extern float viewMatrix[16];
 // ((px + pickOriginX)·pickScaleX, (py + pickOriginY)·pickScaleY, 1), up to the caller's signs.
 extern float pickOriginX, pickOriginY, pickScaleX, pickScaleY;
 
+// Tangents of the half view angles across (tx) and up (ty) for a picture of
+// that aspect: the vertical half angle is at least atan 0.55, so on wide
+// pictures the horizontal one grows.
+void viewTangents(float aspect, float* tx, float* ty);
 // The perspective for aspectRatio (vertical half angle at least atan 0.55 on
 // wide screens) and the picking factors for the window's size.
 void setProjection();

@@ -4,9 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "app/notes.h"
 #include "game/menu_labels.h"
 #include "game/world.h"
 #include "platform/gl_backend.h"
+#include "platform/platform.h"
+#include "render/nearest_rounding.h"
 #include "render/projection.h"
 #include "render/render_state.h"
 #include "render/shadows.h"
@@ -50,6 +53,14 @@ void colourPass() {
   }
 }
 
+// Problems the game played on past, at the lower left above the menu's
+// bottom lines, where no other text is, one a line.
+void queueNotes() {
+  const char* texts[2];
+  const int n = notesToShow(platformMilliseconds(), texts, 2);
+  for (int i = 0; i < n; ++i) drawText(-0.8f, -0.38f - 0.038f * static_cast<float>(i), texts[i], 0xE0FFC040u);
+}
+
 }  // namespace
 
 int materialNormalMap(int m) { return m >= 0 && m < materialSlots ? normalMaps[m] : 0; }
@@ -84,6 +95,7 @@ int createNormalMap(const uint8_t* pixels, int width, int height, int strength) 
 }
 
 void buildTextures() {
+  const NearestRounding nearest;
   if (!gpuReady()) return;  // nothing to draw on: no lettering, no textures
   std::vector<TextureImage> images = materialImages();
   for (int i = 0; i < static_cast<int>(images.size()); ++i) {
@@ -104,11 +116,13 @@ uint32_t clearColourFor(uint32_t sceneBrightness) {
 }
 
 void renderScene(Box* boxes, int count) {
+  const NearestRounding nearest;
   setViewTransform(world.cameraOrientation, world.cameraPosition);
   gpuSetTransforms(viewMatrix, projectionMatrix);
   gpuBeginFrame(clearColourFor(world.sceneBrightness));
   lightPasses(boxes, count);
   colourPass();
+  fitFontTexture();  // the window may have changed size
   flushText();
   gpuPresent();
 }
@@ -121,5 +135,6 @@ void drawScene() {
     gpuPresent();
     return;
   }
+  queueNotes();
   renderScene(world.boxes, world.boxCount);
 }

@@ -1,11 +1,15 @@
 #include "render/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "app/app_state.h"
 #include "game/world.h"
 #include "platform/gl_backend.h"
+#include "render/nearest_rounding.h"
+#include "render/projection.h"
 #include "render/scene.h"
 
 int fontTexture = 0;
@@ -15,6 +19,8 @@ namespace {
 constexpr float glyphWidth = 0.025f;    // camera-plane units
 constexpr float lineHeight = 0.038f;
 constexpr float cellSize = 0.0625f;     // one glyph cell of the font texture
+
+int fontCellWidth = 0, fontCellHeight = 0;  // pixels of a cell of the font texture made last
 
 void appendQuad(const Vec3 corner[4], Vec3 offset, uint32_t colour, float u0, float t0) {
   const float u1 = u0 + cellSize, t1 = t0 + cellSize;
@@ -51,6 +57,7 @@ Vec3 warp(Vec3 p) {
 
 void drawText(float x, float y, const char* text, uint32_t colour) {
   if (!text) return;
+  const NearestRounding nearest;  // placing the glyphs is drawing, not simulation
   const Vec3 o = mulTransposedVec(world.cameraOrientation, makeVec3(0.004f, 0.004f, 0));
   const uint32_t shade = colour & 0xFF000000u;
   const float startX = x;
@@ -117,18 +124,55 @@ int drawTextIntoImage(uint8_t* image, const char* text, int x, int y, int imageW
   return 0;
 }
 
-void renderFontImage(uint8_t* image) {
-  std::memset(image, 255, 256 * 256 * 4);
+void fontCellSize(int backWidth, int backHeight, float aspect, int* cellWidth, int* cellHeight) {
+  if (backWidth <= 0 || backHeight <= 0 || !(aspect > 0)) {
+    *cellWidth = *cellHeight = 16;
+    return;
+  }
+  float tx, ty;
+  viewTangents(aspect, &tx, &ty);
+  // A glyph in the middle of the picture, its largest place: the wobble puts
+  // the quad at twice its camera-plane size, twice as far away. Toward the
+  // edges glyphs shrink to about 0.85 of that; cells for 0.92 of it keep
+  // every glyph within a ninth of texel for pixel, on the font's first level.
+  const float across = 0.92f * glyphWidth * static_cast<float>(backWidth) / (2 * tx);
+  const float up = 0.92f * lineHeight * static_cast<float>(backHeight) / (2 * ty);
+  *cellWidth = std::clamp(static_cast<int>(std::lround(across)), 8, 64);
+  *cellHeight = std::clamp(static_cast<int>(std::lround(up)), 8, 64);
+}
+
+void renderFontImage(uint8_t* image, int cellWidth, int cellHeight) {
+  const int width = 16 * cellWidth, height = 16 * cellHeight;
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  std::memset(image, 255, bytes);
+  std::vector<uint8_t> rendered(static_cast<size_t>(cellWidth) * static_cast<size_t>(cellHeight) * 4);
   for (int c = 0; c < 256; ++c) {
     const char text[2] = {static_cast<char>(c), 0};
-    drawTextIntoImage(image, text, 16 * (c & 15), 16 * (c / 16), 256, 16, 16, 12, 0, 0xFFFFFF,
-                      "Lucida Console");
+    // Black on white, drawn inverted as drawTextIntoImage does; a 16-pixel
+    // cell is the 12-point face at 96 dpi, stretched to the cell's shape.
+    if (platformRenderTextLineScaled(rendered.data(), cellWidth, cellHeight, text, cellHeight,
+                                     static_cast<double>(cellWidth) / cellHeight, 0xFFFFFF, 0,
+                                     "Lucida Console"))
+      multiplyTextIntoImage(image, cellWidth * (c & 15), cellHeight * (c / 16), width, rendered.data(),
+                            cellWidth, cellHeight);
   }
-  for (int i = 0; i < 256 * 256 * 4; ++i) image[i] = static_cast<uint8_t>(~image[i]);
+  for (size_t i = 0; i < bytes; ++i) image[i] = static_cast<uint8_t>(~image[i]);
 }
 
 void buildFontTexture() {
-  std::vector<uint8_t> image(256 * 256 * 4);
-  renderFontImage(image.data());
-  fontTexture = createTexture(image.data(), 256, 256, 0);
+  int cw, ch;
+  fontCellSize(modeWidth, modeHeight, aspectRatio, &cw, &ch);
+  std::vector<uint8_t> image(static_cast<size_t>(256 * cw * ch) * 4);
+  renderFontImage(image.data(), cw, ch);
+  gpuDeleteTexture(fontTexture);
+  fontTexture = createTexture(image.data(), 16 * cw, 16 * ch, 0);
+  fontCellWidth = cw;
+  fontCellHeight = ch;
+}
+
+void fitFontTexture() {
+  if (fontTexture == 0) return;
+  int cw, ch;
+  fontCellSize(modeWidth, modeHeight, aspectRatio, &cw, &ch);
+  if (cw != fontCellWidth || ch != fontCellHeight) buildFontTexture();
 }

@@ -29,9 +29,17 @@ int drawTextIntoImage(uint8_t* image, const char* text, int x, int y, int imageW
 void multiplyTextIntoImage(uint8_t* image, int x, int y, int imageWidth, const uint8_t* rendered,
                            int boxWidth, int boxHeight);
 
+// Pixels of a glyph cell of the font texture for a backWidth × backHeight
+// picture of that aspect: the size a glyph takes on the screen, so that the
+// texture is drawn about texel for pixel and stays crisp at every size.
+void fontCellSize(int backWidth, int backHeight, float aspect, int* cellWidth, int* cellHeight);
 // The 16 × 16 glyph grid, white glyphs on black; code c in the cell at
-// column c AND 15, row c div 16. Fills `image` (256 × 256 × 4 bytes).
-void renderFontImage(uint8_t* image);
-// The font texture from renderFontImage; the last step of buildTextures.
+// column c AND 15, row c div 16. Fills `image` (16·cellWidth × 16·cellHeight
+// pixels of 4 bytes); 16 × 16 cells hold the 12-point face at 96 dpi.
+void renderFontImage(uint8_t* image, int cellWidth = 16, int cellHeight = 16);
+// The font texture from renderFontImage at the cell size of the back buffer
+// (modeWidth × modeHeight); the last step of buildTextures.
 void buildFontTexture();
+// Remakes the font texture when the back buffer's size asks for other cells.
+void fitFontTexture();
 extern int fontTexture;  // device texture handle, 0 = none

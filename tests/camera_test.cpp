@@ -23,16 +23,27 @@ class CameraTest : public ::testing::Test {
   }
 };
 
-TEST_F(CameraTest, ZoomStopsAtFive) {
-  keyDown[scan::KeypadPlus] = 1;
+// Either zoom key held for long stops at its bound (keypad − used to zoom
+// out without end until the floor hung in the void), and the other key
+// moves away from the bound again.
+TEST_F(CameraTest, ZoomStaysBetweenFiveAndTwenty) {
+  const struct {
+    int held, other;
+    float bound;
+  } cases[] = {{scan::KeypadPlus, scan::KeypadMinus, 5}, {scan::KeypadMinus, scan::KeypadPlus, 20}};
   Vec3 one[1] = {makeVec3(0, 0, 0)};
-  for (int i = 0; i < 500; ++i) updateCameraFor(one, 1, one[0]);
-  EXPECT_EQ(camera.zoom, 5.0f);
-  // Zoom out again.
-  keyDown[scan::KeypadPlus] = 0;
-  keyDown[scan::KeypadMinus] = 1;
-  for (int i = 0; i < 10; ++i) updateCameraFor(one, 1, one[0]);
-  EXPECT_GT(camera.zoom, 5.0f);
+  for (const auto& c : cases) {
+    SetUp();
+    keyDown[c.held] = 1;
+    for (int i = 0; i < 2000; ++i) updateCameraFor(one, 1, one[0]);
+    EXPECT_EQ(camera.zoom, c.bound);
+    keyDown[c.held] = 0;
+    keyDown[c.other] = 1;
+    for (int i = 0; i < 30; ++i) updateCameraFor(one, 1, one[0]);
+    EXPECT_NE(camera.zoom, c.bound);
+    EXPECT_GT(camera.zoom, 5.0f);
+    EXPECT_LT(camera.zoom, 20.0f);
+  }
 }
 
 TEST_F(CameraTest, OrbitKeysOnlyWhenDecidedOrInTheHiddenPart) {

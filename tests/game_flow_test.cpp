@@ -43,9 +43,9 @@ TEST_F(GameFlow, UndrawnTicksKeepTheSpaceAndKeySixLatches) {
   EXPECT_EQ(keyPressed[scan::Space], 0);
   EXPECT_EQ(keyPressed[scan::Key6], 0);
   EXPECT_EQ(world.gameState, StateWaiting);  // Space in the over state starts a new match
-  // A screenshot leaves 12 lights with shadows in force.
-  EXPECT_EQ(lightCount, 12);
-  EXPECT_EQ(shadowsOn, 1);
+  // The screenshot's own frame had 12 lights; the chosen setting is back.
+  EXPECT_EQ(lightCount, 2);
+  EXPECT_EQ(shadowsOn, 0);
 }
 
 TEST_F(GameFlow, SpaceOutsideTheOverStateIsClearedOnADrawnTick) {

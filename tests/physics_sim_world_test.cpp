@@ -36,7 +36,7 @@ TEST(PhysicsSimWorld, DumpsTheBoxesOfAnArenaAndTheirMotion) {
   EXPECT_NE(boxRecord(out, first, 3).find("\"volume6\":0,\"mass\":0,\"static\":false,\"disabled\":true"),
             std::string::npos);
   EXPECT_NE(boxRecord(out, first, 3).find("\"faces\":0"), std::string::npos);
-  EXPECT_NE(out.find("\"boxes\":4}"), std::string::npos) << "the tick event counts the boxes";
+  EXPECT_NE(out.find("\"boxes\":4,"), std::string::npos) << "the tick event counts the boxes";
 
   size_t last = out.find("{\"event\":\"world\",\"tick\":400,");
   ASSERT_NE(last, std::string::npos) << out;

@@ -2,7 +2,7 @@
 // checked without any device.
 #include <gtest/gtest.h>
 
-#include <cfenv>
+#include <algorithm>
 #include <cmath>
 
 #include "app/app_state.h"
@@ -20,7 +20,6 @@ namespace {
 class RenderFrontEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::fesetround(FE_DOWNWARD);  // every tick draws in this mode
     resetAppState();
     clearBoxTable();
     world.tickCount = 0;
@@ -28,7 +27,6 @@ class RenderFrontEnd : public ::testing::Test {
     world.cameraOrientation = identity();
     shadowLength = 150;
   }
-  void TearDown() override { std::fesetround(FE_TONEAREST); }
 };
 
 // Screen position (x right, y down) of a world point through view and projection.
@@ -253,6 +251,66 @@ TEST_F(RenderFrontEnd, TextMultipliesTheImageInItsColour) {
   uint8_t untouched[4] = {9, 9, 9, 9};
   drawTextIntoImage(untouched, "x", 0, 0, 1, 1, 0, 12, 0, 0xFFFFFF, "Lucida Console");
   EXPECT_EQ(untouched[0], 9);
+}
+
+// Text is crisp when the font texture is drawn about texel for pixel: more
+// than about 1.4 texels a pixel and the sampler takes the next smaller
+// (blurred) level of the font, fewer than about 0.7 and the texture is
+// stretched. The font's cells used to be 16 × 16 at every size: blurry at
+// 640 × 480, switching level along a line at 800 × 600, and stretched
+// upward at the larger sizes. Checked over every text the game shows, at
+// the display modes a launcher lists and two window shapes.
+TEST_F(RenderFrontEnd, GlyphsDrawAboutTexelForPixelAtEveryPictureSize) {
+  const struct {
+    int width, height;
+  } sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 720}, {1280, 1024},
+               {1600, 1200}, {1920, 1080}, {800, 450}, {600, 800}};
+  const struct {
+    float x, y;
+    const char* text;
+  } texts[] = {{0.2f, 0.6f, "Controls:\n DOWN      - start match\n ENTER     - Push 1 hand"},
+               {-0.8f, 0.6f, "Controls:\n S         - start match\n CTRL      - Push 1 hand"},
+               {-0.2f, 0.56f, "Tumblefolk"}, {-0.15f, 0.45f, "Grey guy (player2)"},
+               {-0.8f, 0.55f, "Space to restart game"}, {0.27f, -0.5f, "\"Tested on party animals\""},
+               {-0.85f, -0.5f, "fernwick.example/tumblefolk"}, {-0.8f, -0.38f, "Screenshot not saved"},
+               {-0.8f, -0.418f, "No sound device"}};
+  for (const auto& size : sizes) {
+    modeWidth = size.width;
+    modeHeight = size.height;
+    aspectRatio = static_cast<float>(size.width) / static_cast<float>(size.height);
+    setProjection();
+    setViewTransform(world.cameraOrientation, world.cameraPosition);
+    int cw, ch;
+    fontCellSize(size.width, size.height, aspectRatio, &cw, &ch);
+    float most = 0, least = 100;
+    for (int tick : {0, 400, 2000}) {
+      world.tickCount = tick;  // the wobble
+      for (const auto& t : texts) {
+        beginText();
+        drawText(t.x, t.y, t.text, 0xFFFFFFFFu);
+        // The glyph quad of each character: vertices 12..17 of its 18, Pa, Pb, Pd first.
+        for (int first = 12; first < world.textVertexCount; first += 18) {
+          float ax, ay, bx, by, dx, dy;
+          toScreen(world.textVertices[first].position, ax, ay);
+          toScreen(world.textVertices[first + 1].position, bx, by);
+          toScreen(world.textVertices[first + 2].position, dx, dy);
+          // The controls' first line is above the top of a wide picture (as
+          // it always was); every other line stays on it.
+          if (t.y > 0.59f && ay < -1) continue;
+          EXPECT_TRUE(ax > -1 && bx < 1 && ay > -1 && dy < 1)
+              << t.text << " leaves the " << size.width << "x" << size.height << " picture";
+          const float across = (bx - ax) / 2 * static_cast<float>(size.width);
+          const float up = (dy - ay) / 2 * static_cast<float>(size.height);
+          for (float texelsPerPixel : {cw / across, ch / up}) {
+            most = std::max(most, texelsPerPixel);
+            least = std::min(least, texelsPerPixel);
+          }
+        }
+      }
+    }
+    EXPECT_LT(most, 1.4f) << size.width << "x" << size.height;
+    EXPECT_GT(least, 0.7f) << size.width << "x" << size.height;
+  }
 }
 
 TEST_F(RenderFrontEnd, NormalMapOfFlatAndSteppedHeights) {

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/notes.h"
 #include "app/screenshot.h"
+#include "game/game_flow.h"
 #include "game/world.h"
 #include "physics/box_table.h"
 #include "platform/gl_backend.h"
@@ -155,10 +157,14 @@ TEST_F(RenderGl, ZeroBrightnessIsBlackAndTheClearColourFollowsIt) {
     for (int x = 0; x < W; ++x) ASSERT_EQ(black.brightness(x, y), 0) << x << "," << y;
   world.sceneBrightness = 0xFFFEFE;
   Picture bright = draw();
+  // The clear colour (31, 47, 63) at the top left, above the floor, to the
+  // level: the tick's rounding toward minus infinity (set in SetUp) must not
+  // reach the drawing, and the drawing must hand the tick its mode back.
   const uint8_t* corner = &bright.bgra[0];
-  EXPECT_NEAR(corner[0], 63, 1);  // clear colour (31, 47, 63) at the top left, above the floor
-  EXPECT_NEAR(corner[1], 47, 1);
-  EXPECT_NEAR(corner[2], 31, 1);
+  EXPECT_EQ(corner[0], 63);
+  EXPECT_EQ(corner[1], 47);
+  EXPECT_EQ(corner[2], 31);
+  EXPECT_EQ(std::fegetround(), FE_DOWNWARD);
 }
 
 TEST_F(RenderGl, TextAppearsWhereItWasQueued) {
@@ -230,6 +236,84 @@ TEST_F(RenderGl, ScreenshotIsTheBackBufferBottomRowFirst) {
     for (int x = 0; x < W; x += 5)
       for (int b = 0; b < 3; ++b)
         ASSERT_EQ(file[54 + 4 * (i * W + x) + b], p.bgra[4 * ((H - 1 - i) * W + x) + b]) << i << "," << x;
+}
+
+// A screenshot that cannot be written (here: its folder is gone) is said on
+// stderr and noted on the next pictures, in the lower part.
+TEST_F(RenderGl, AScreenshotThatCannotBeWrittenIsNotedOnThePicture) {
+  clearNotes();
+  clearBoxTable();
+  draw();
+  char dir[] = "/tmp/grappler-gone-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir), 0);
+  ASSERT_EQ(rmdir(dir), 0);
+  ::testing::internal::CaptureStderr();
+  saveScreenshot("tumblefolk", 0);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(chdir(previous), 0);
+  EXPECT_NE(said.find("Screenshot not saved: tumblefolk0.bmp: No such file or directory\n"), std::string::npos)
+      << said;
+
+  beginText();
+  drawScene();
+  const int noteVertices = 18 * static_cast<int>(std::string("Screenshot not saved").size());
+  ASSERT_EQ(world.textVertexCount, noteVertices);
+  int x, y, lowest = 0;
+  setViewTransform(world.cameraOrientation, world.cameraPosition);
+  for (int i = 0; i < noteVertices; ++i) {
+    pixelOf(world.textVertices[i].position, x, y);
+    EXPECT_TRUE(x >= 0 && x < W && y >= 0 && y < H) << x << "," << y;
+    lowest = std::max(lowest, y);
+  }
+  EXPECT_GT(lowest, H * 3 / 4);
+  clearNotes();
+}
+
+// Key 6 draws the tick at 12 lights with shadows for the file, then the
+// player's own choice is back (it used to stay at 12 lights for good).
+TEST_F(RenderGl, ScreenshotKeyDrawsTwelveLightsWithShadowsThenTheChoiceReturns) {
+  world.gameState = StateWaiting;
+  world.wrestlerCount = 0;
+  world.tickCount = 100;  // the scene has faded in
+  lightCount = 1;
+  shadowsOn = 0;
+  char dir[] = "/tmp/grappler-key6-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir), 0);
+  keyPressed[scan::Key6] = 1;
+  runFrame(true);
+  std::vector<uint8_t> file(54 + 4 * W * H + 1);
+  FILE* f = std::fopen("tumblefolk0.bmp", "rb");
+  size_t n = f ? std::fread(file.data(), 1, file.size(), f) : 0;
+  if (f) std::fclose(f);
+  std::remove("tumblefolk0.bmp");
+  ASSERT_EQ(chdir(previous), 0);
+  rmdir(dir);
+  ASSERT_EQ(n, 54u + 4 * W * H);
+  EXPECT_EQ(lightCount, 1);
+  EXPECT_EQ(shadowsOn, 0);
+
+  // The same tick drawn again: the file holds the 12-light picture, which
+  // differs from the one at the chosen setting.
+  auto sameAsFile = [&](int lights, int shadows) {
+    lightCount = lights;
+    shadowsOn = shadows;
+    renderScene(world.boxes, world.boxCount);
+    Picture p;
+    EXPECT_TRUE(gpuReadBackBuffer(p.bgra.data(), 4 * W));
+    for (int i = 0; i < H; ++i)
+      for (int x = 0; x < W; ++x)
+        for (int b = 0; b < 3; ++b)
+          if (file[54 + 4 * (i * W + x) + b] != p.bgra[4 * ((H - 1 - i) * W + x) + b]) return false;
+    return true;
+  };
+  EXPECT_TRUE(sameAsFile(12, 1));
+  EXPECT_FALSE(sameAsFile(1, 0));
 }
 
 }  // namespace

@@ -24,6 +24,20 @@ TEST(SimCli, TracesEveryNTicksAndEndsWithAnEndEvent) {
   EXPECT_EQ(run.out.find('\n', end), run.out.size() - 1) << "end is the last line";
 }
 
+// Key 6 (a screenshot) draws its one frame at the best lighting and leaves
+// the run's own choice in force: every tick reports the chosen setting.
+TEST(SimCli, TickEventsReportTheLightSettingWhichTheScreenshotKeyLeaves) {
+  const struct {
+    const char* lights;
+    const char* reported;
+  } cases[] = {{"1", "\"lights\":1,\"shadows\":false}"}, {"2", "\"lights\":2,\"shadows\":true}"}};
+  for (const auto& c : cases) {
+    CommandRun run = runSim(std::string("--ticks 6 --trace 1 --key 2:7:down --key 3:7:up --lights ") + c.lights);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(countLines(run.out, c.reported), 6) << run.out;
+  }
+}
+
 TEST(SimCli, EscapeInTheMenuQuits) {
   CommandRun run = runSim("--menu --key 5:1:down --ticks 100");
   ASSERT_EQ(run.status, 0) << run.out;

@@ -30,3 +30,10 @@ bool platformRenderTextLine(uint8_t*, int, int, const char*, int, uint32_t, uint
   return false;
 }
 void gpuDesktopSize(int* width, int* height) { *width = *height = 0; }
+void gpuWindowSize(int* width, int* height) { *width = *height = 0; }
+bool gpuResize(int, int) { return false; }
+bool platformRenderTextLineScaled(uint8_t*, int, int, const char*, double, double, uint32_t, uint32_t,
+                                  const char*) {
+  return false;
+}
+void gpuDeleteTexture(int) {}

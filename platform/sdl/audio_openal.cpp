@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/notes.h"
 #include "platform/audio.h"
 
 namespace {
@@ -43,7 +44,10 @@ std::vector<ALuint> effectBuffers;
 bool ensureDevice() {
   if (context != nullptr) return true;
   device = alcOpenDevice(nullptr);
-  if (device == nullptr) return false;
+  if (device == nullptr) {
+    reportProblem("No sound device", "playing silent");
+    return false;
+  }
   context = alcCreateContext(device, nullptr);
   if (context == nullptr || !alcMakeContextCurrent(context)) {
     if (context) alcDestroyContext(context);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gl_backend.h"
+#include "render/nearest_rounding.h"
 #include "platform/sdl/gl_internal.h"
 
 GlDevice gl;
@@ -100,7 +101,8 @@ void makeDefaultTextures() {
 }  // namespace
 
 bool gpuOpen(int backWidth, int backHeight) {
-  if (gl.ready) return true;
+  const NearestRounding nearest;
+  if (gl.ready) return gpuResize(backWidth, backHeight);
   if (backWidth <= 0 || backHeight <= 0) return false;
   if (!SDL_GL_GetCurrentContext() || epoxy_gl_version() < 33) return false;
   gl.width = backWidth;
@@ -130,7 +132,8 @@ void requestGlContextAttributes() {
 }
 
 bool gpuOpenOffscreen(int backWidth, int backHeight, char* error, int errorSize) {
-  if (gl.ready) return true;
+  const NearestRounding nearest;
+  if (gl.ready) return gpuResize(backWidth, backHeight);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     setError(error, errorSize, "no display to draw on (set DISPLAY, run under xvfb-run, "
                                "or set SDL_VIDEODRIVER=offscreen)");
@@ -154,7 +157,26 @@ bool gpuOpenOffscreen(int backWidth, int backHeight, char* error, int errorSize)
 
 bool gpuReady() { return gl.ready; }
 
+bool gpuResize(int backWidth, int backHeight) {
+  const NearestRounding nearest;
+  if (!gl.ready || backWidth <= 0 || backHeight <= 0) return false;
+  if (backWidth == gl.width && backHeight == gl.height) return true;
+  glDeleteFramebuffers(1, &gl.frameBuffer);
+  glDeleteRenderbuffers(1, &gl.colourBuffer);
+  glDeleteRenderbuffers(1, &gl.depthStencilBuffer);
+  gl.width = backWidth;
+  gl.height = backHeight;
+  return makeBackBuffer(backWidth, backHeight);
+}
+
+void gpuWindowSize(int* width, int* height) {
+  *width = *height = 0;
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  if (window && window != hiddenWindow) SDL_GL_GetDrawableSize(window, width, height);
+}
+
 void gpuClose() {
+  const NearestRounding nearest;
   if (gl.ready) {
     glDeleteFramebuffers(1, &gl.frameBuffer);
     glDeleteRenderbuffers(1, &gl.colourBuffer);
@@ -175,6 +197,7 @@ void gpuClose() {
 }
 
 int gpuCreateTexture(const uint8_t* pixels, int width, int height, bool mipmaps) {
+  const NearestRounding nearest;
   if (!SDL_GL_GetCurrentContext() || !pixels || width <= 0 || height <= 0) return 0;
   GLuint texture = 0;
   glGenTextures(1, &texture);
@@ -206,7 +229,15 @@ int gpuCreateTexture(const uint8_t* pixels, int width, int height, bool mipmaps)
   return static_cast<int>(texture);
 }
 
+void gpuDeleteTexture(int texture) {
+  const NearestRounding nearest;
+  if (texture <= 0 || !SDL_GL_GetCurrentContext()) return;
+  const GLuint name = static_cast<GLuint>(texture);
+  glDeleteTextures(1, &name);
+}
+
 void gpuBeginFrame(uint32_t clearColour) {
+  const NearestRounding nearest;
   if (!gl.ready) return;
   glBindFramebuffer(GL_FRAMEBUFFER, gl.frameBuffer);
   glViewport(0, 0, gl.width, gl.height);
@@ -221,6 +252,7 @@ void gpuBeginFrame(uint32_t clearColour) {
 }
 
 void gpuPresent() {
+  const NearestRounding nearest;
   if (!gl.ready) return;
   SDL_Window* window = SDL_GL_GetCurrentWindow();
   if (!window || window == hiddenWindow) {
@@ -241,6 +273,7 @@ void gpuPresent() {
 }
 
 bool gpuReadBackBuffer(uint8_t* pixels, int pitch) {
+  const NearestRounding nearest;
   if (!gl.ready || !pixels || pitch < 4 * gl.width) return false;
   std::vector<uint8_t> bottomUp(static_cast<size_t>(gl.width) * static_cast<size_t>(gl.height) * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.frameBuffer);

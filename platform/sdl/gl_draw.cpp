@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/gl_backend.h"
+#include "render/nearest_rounding.h"
 #include "platform/sdl/gl_internal.h"
 
 namespace {
@@ -166,6 +167,7 @@ bool makeShaderProgram() {
 }
 
 void gpuSetTransforms(const float view[16], const float projection[16]) {
+  const NearestRounding nearest;
   if (!gl.ready) return;
   // Row vectors: v·view·projection. The product's rows, read by OpenGL as
   // columns, make `matrix * v` in the shader give exactly that.
@@ -181,6 +183,7 @@ void gpuSetTransforms(const float view[16], const float projection[16]) {
 }
 
 void gpuUploadScene(const SceneVertex* vertices, const uint16_t* order, int count) {
+  const NearestRounding nearest;
   if (!gl.ready || count <= 0) return;
   if (count * 3 > gpuVertexCapacity) count = gpuVertexCapacity / 3;
   glBindBuffer(GL_ARRAY_BUFFER, gl.sceneBuffer);
@@ -199,6 +202,7 @@ void gpuUploadScene(const SceneVertex* vertices, const uint16_t* order, int coun
 }
 
 void gpuUploadShadows(const Vec3* positions, int count) {
+  const NearestRounding nearest;
   if (!gl.ready || count <= 0) return;
   if (count > gpuVertexCapacity) count = gpuVertexCapacity;
   glBindBuffer(GL_ARRAY_BUFFER, gl.shadowBuffer);
@@ -206,6 +210,7 @@ void gpuUploadShadows(const Vec3* positions, int count) {
 }
 
 void gpuDrawScene(const GpuDrawState& state, int firstVertex, int vertexCount) {
+  const NearestRounding nearest;
   if (!gl.ready || vertexCount <= 0) return;
   applyState(state);
   glBindVertexArray(gl.sceneArray);
@@ -213,6 +218,7 @@ void gpuDrawScene(const GpuDrawState& state, int firstVertex, int vertexCount) {
 }
 
 void gpuDrawShadows(const GpuDrawState& state, int vertexCount) {
+  const NearestRounding nearest;
   if (!gl.ready || vertexCount <= 0) return;
   applyState(state);
   glBindVertexArray(gl.shadowArray);
@@ -220,6 +226,7 @@ void gpuDrawShadows(const GpuDrawState& state, int vertexCount) {
 }
 
 void gpuDrawVertices(const GpuDrawState& state, const SceneVertex* vertices, int vertexCount) {
+  const NearestRounding nearest;
   if (!gl.ready || vertexCount <= 0) return;
   applyState(state);
   glBindBuffer(GL_ARRAY_BUFFER, gl.textBuffer);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/gl_backend.h"
+#include "render/nearest_rounding.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void setSource(cairo_t* cr, uint32_t rgb) {
 }
 
 // A bold description of `family` whose cell height is `pixels`.
-PangoFontDescription* cellSizedFont(PangoLayout* layout, const std::string& family, int pixels) {
+PangoFontDescription* cellSizedFont(PangoLayout* layout, const std::string& family, double pixels) {
   PangoFontDescription* font = pango_font_description_new();
   pango_font_description_set_family(font, family.c_str());
   pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
@@ -50,7 +51,7 @@ PangoFontDescription* cellSizedFont(PangoLayout* layout, const std::string& fami
   // The cell (in Pango units) came out at `cell` for a size of `pixels`: scale to make it `pixels`.
   if (cell > 0)
     pango_font_description_set_absolute_size(
-        font, static_cast<double>(pixels) * PANGO_SCALE * pixels * PANGO_SCALE / cell);
+        font, pixels * PANGO_SCALE * pixels * PANGO_SCALE / cell);
   return font;
 }
 
@@ -59,6 +60,15 @@ PangoFontDescription* cellSizedFont(PangoLayout* layout, const std::string& fami
 bool platformRenderTextLine(uint8_t* pixels, int boxWidth, int boxHeight, const char* text,
                             int pointSize, uint32_t textColour, uint32_t backColour,
                             const char* fontName) {
+  const int cellPixels = (pointSize * 96 + 36) / 72;  // points at 96 dpi, rounded
+  return platformRenderTextLineScaled(pixels, boxWidth, boxHeight, text, cellPixels, 1.0, textColour,
+                                      backColour, fontName);
+}
+
+bool platformRenderTextLineScaled(uint8_t* pixels, int boxWidth, int boxHeight, const char* text,
+                                  double cellPixels, double widthScale, uint32_t textColour,
+                                  uint32_t backColour, const char* fontName) {
+  const NearestRounding nearest;
   if (!pixels || !text || !fontName || boxWidth <= 0 || boxHeight <= 0) return false;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, boxWidth, boxHeight);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -69,6 +79,9 @@ bool platformRenderTextLine(uint8_t* pixels, int boxWidth, int boxHeight, const 
   setSource(cr, backColour);
   cairo_paint(cr);
 
+  // The layout takes the stretch from the context's transformation, so the
+  // glyphs are hinted and smoothed at the size they are drawn.
+  if (widthScale > 0 && widthScale != 1.0) cairo_scale(cr, widthScale, 1.0);
   PangoLayout* layout = pango_cairo_create_layout(cr);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -77,7 +90,6 @@ bool platformRenderTextLine(uint8_t* pixels, int boxWidth, int boxHeight, const 
   cairo_font_options_destroy(options);
   pango_layout_context_changed(layout);
 
-  const int cellPixels = (pointSize * 96 + 36) / 72;  // points at 96 dpi, rounded
   PangoFontDescription* font = cellSizedFont(layout, familyFor(fontName), cellPixels);
   pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);

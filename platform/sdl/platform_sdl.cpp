@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/configuration.h"
 #include "platform/gl_backend.h"
+#include "render/nearest_rounding.h"
 #include "render/device.h"
 #include "platform/platform.h"
 #include "platform/sdl/gtk_common.h"
@@ -44,6 +45,7 @@ static void useChosenDisplayMode(int width, int height) {
 }
 
 bool platformOpenMainWindow(const char* title, int width, int height, bool isWindowed) {
+  const NearestRounding nearest;
   // SIGINT and SIGTERM keep their usual meaning; the close box stays ignored.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -79,6 +81,7 @@ bool platformOpenMainWindow(const char* title, int width, int height, bool isWin
 }
 
 void platformCloseMainWindow() {
+  const NearestRounding nearest;
   gpuClose();
   if (mainGlContext) SDL_GL_DeleteContext(mainGlContext);
   if (mainSdlWindow) SDL_DestroyWindow(mainSdlWindow);
@@ -102,6 +105,10 @@ void platformPumpEvents() {
       case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT) onLeftClick(event.button.x, event.button.y);
         break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          resizeBackBuffer(event.window.data1, event.window.data2);
+        break;
       case SDL_QUIT:
         // The close box does nothing: Esc is the way out.
         break;
@@ -114,6 +121,7 @@ void platformPumpEvents() {
 void platformShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 void platformClearAndPresent(uint32_t colour) {
+  const NearestRounding nearest;
   if (!mainSdlWindow) return;
   glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f,
                (colour & 0xFF) / 255.0f, 1.0f);

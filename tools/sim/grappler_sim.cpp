@@ -77,6 +77,9 @@ int main(int argc, char** argv) {
   world.humanCount = o.humans;
   world.aiStand = o.aiStand ? 1 : 0;
   windowed = 1;
+  // The run's light setting, as chosen in the launcher; the tick events report it.
+  lightCount = o.lights;
+  shadowsOn = o.lights == 1 ? 0 : 1;
 
   if (o.sounds) listenToSounds();
   setHeadlessMilliseconds(o.clock);

@@ -100,8 +100,9 @@ void printTickEvent(int tick) {
   printMen();
   std::printf(",");
   printPlaces();
-  std::printf(",\"menuPage\":%d,\"selectedMenuItem\":%d,\"boxes\":%d}\n", world.menuPage,
-              world.selectedMenuItem, world.boxCount);
+  std::printf(",\"menuPage\":%d,\"selectedMenuItem\":%d,\"boxes\":%d,\"lights\":%d,\"shadows\":%s}\n",
+              world.menuPage, world.selectedMenuItem, world.boxCount, lightCount,
+              shadowsOn ? "true" : "false");
 }
 
 void printEndEvent(int tick) {

@@ -37,9 +37,6 @@ bool takeShots(const SimOptions& o, int tick, std::string& error) {
   for (const SimShot& shot : o.shots) {
     if (shot.tick != tick) continue;
     if (!drawn) {
-      // Key 6 in the run may have changed the lights; a shot keeps --lights.
-      lightCount = o.lights;
-      shadowsOn = o.lights == 1 ? 0 : 1;
       renderScene(world.boxes, world.boxCount);
       drawn = true;
     }
