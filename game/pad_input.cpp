@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "characters/body_plan.h"
 #include "game/match_texts.h"
 #include "game/world.h"
 #include "render/projection.h"
@@ -25,10 +26,17 @@ const char* const axisNames[PadAxisCount] = {"leftx", "lefty", "rightx", "righty
 constexpr int32_t crossUnit = 4096;  // fixed-point units per pixel
 
 // Rumble pulses, and what counts as a hard knock: a new contact whose impulse
-// sum on one of the wrestler's boxes is at least this many times the box's mass.
+// sum on one of the wrestler's boxes is at least half the box's mass. Feet
+// land that hard with every step and hands with every push, so they never
+// count; in a four-wrestler dojo match this gives a standing wrestler a few
+// knocks a bout. Once fallen, the fall's pulse says it all.
 constexpr int knockPulseMs = 120;
 constexpr int fallPulseMs = 400;
-constexpr float hardKnockPerMass = 0.25f;
+constexpr float hardKnockPerMass = 0.5f;
+
+bool feelsKnocks(int part) {
+  return part != PartFoot0 && part != PartFoot1 && part != PartHand0 && part != PartHand1;
+}
 
 bool validPad(int pad) { return pad >= 0 && pad < maxPads; }
 
@@ -232,8 +240,8 @@ void padRumbleAfterTick(int pulseMilliseconds[maxPads]) {
     for (int b = 0; b < manBodyCount; ++b) {
       const Box& box = *man.bodies[b];
       // The level only rises on a new impact; otherwise it decays.
-      if (!fresh && box.impactLevel > watch.level[w][b] && box.impactLevel >= hardKnockPerMass * box.mass &&
-          pulse < knockPulseMs)
+      if (!fresh && !man.lost && feelsKnocks(b) && box.impactLevel > watch.level[w][b] &&
+          box.impactLevel >= hardKnockPerMass * box.mass && pulse < knockPulseMs)
         pulse = knockPulseMs;
       watch.level[w][b] = box.impactLevel;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
+#include "characters/body_plan.h"
 #include "game/game_flow.h"
 #include "game/pad_input.h"
 #include "game/world.h"
@@ -179,7 +180,13 @@ TEST_F(PadInput, RumblePulsesForAHardKnockAndAFallOfThePadsWrestler) {
   padRumbleAfterTick(pulses);
   EXPECT_EQ(pulses[1], 0) << "no tick, no pulse";
   runFrame(true);
-  world.wrestlers[0].bodies[2]->impactLevel = 10 * world.wrestlers[0].bodies[2]->mass;
+  Box& foot = *world.wrestlers[0].bodies[PartFoot0];
+  foot.impactLevel = 10 * foot.mass;
+  padRumbleAfterTick(pulses);
+  EXPECT_EQ(pulses[1], 0) << "feet land hard with every step";
+  runFrame(true);
+  Box& head = *world.wrestlers[0].bodies[PartHead];
+  head.impactLevel = 10 * head.mass;
   padRumbleAfterTick(pulses);
   EXPECT_GT(pulses[1], 0);
   runFrame(true);
