@@ -204,26 +204,30 @@ int32_t padCommands(int pad) {
 void queuePadTexts() {
   int state = world.gameState;
   if (state == StateWaiting) {
+    // One line per pad in use: the controls in its wrestler's colour, or how to join.
+    static const char* const playingLines[maxPads] = {
+        "Pad 1: A start  UP walk  X push  B 1 hand", "Pad 2: A start  UP walk  X push  B 1 hand",
+        "Pad 3: A start  UP walk  X push  B 1 hand", "Pad 4: A start  UP walk  X push  B 1 hand"};
     static const char* const waitingLines[maxPads] = {
         "Pad 1: START to join", "Pad 2: START to join", "Pad 3: START to join", "Pad 4: START to join"};
     float y = -0.3f;
     for (int k = 0; k < maxPads; ++k) {
       if (!pads[k].attached) continue;
       int w = padWrestler(k);
-      if (w >= 0) {
-        drawText(-0.8f, y, "Pad: A start  UP walk  X push  B 1 hand", wrestlerColour(w));
-      } else {
-        drawText(-0.8f, y, waitingLines[k], 0xb0ffffffu);
-      }
+      if (w >= 0) drawText(-0.8f, y, playingLines[k], wrestlerColour(w));
+      else drawText(-0.8f, y, waitingLines[k], 0xb0ffffffu);
       y -= 0.05f;
     }
   }
   if ((state == StateMenu || state == StateHiddenPart) && anyPadAttached() && padCrossX >= 0) {
-    // "+" centred on the cross: the camera plane point of that window pixel,
-    // less half a glyph.
+    // A cross of glyphs centred on the camera-plane point of the cross's pixel.
+    const float glyphWidth = 0.025f, lineHeight = 0.038f;
     float px = float(padCrossX / crossUnit), py = float(padCrossY / crossUnit);
     float x = (px + pickOriginX) * pickScaleX, y = -(py + pickOriginY) * pickScaleY;
-    drawText(x - 0.0125f, y + 0.019f, "+", 0xe0ffff40u);
+    const uint32_t colour = 0xe0ffff40u;
+    drawText(x - 1.5f * glyphWidth, y + 0.5f * lineHeight, "-+-", colour);
+    drawText(x - 0.5f * glyphWidth, y + 1.5f * lineHeight, "|", colour);
+    drawText(x - 0.5f * glyphWidth, y - 0.5f * lineHeight, "|", colour);
   }
 }
 
