@@ -3,7 +3,11 @@
 // and rumble are the same code paths a plugged-in pad takes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/app_state.h"
@@ -55,14 +59,19 @@ class GamepadSdl : public ::testing::Test {
     resetPadInput();
   }
 
-  // A virtual controller as SDL's standard game controller; returns its joystick.
-  SDL_Joystick* attach(RumbleLog* log = nullptr) {
+  // A virtual controller as SDL's standard game controller; returns its
+  // joystick. `plain`: a joystick of four buttons SDL has no mapping for.
+  SDL_Joystick* attach(RumbleLog* log = nullptr, bool plain = false) {
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Test pad";
+    desc.type = plain ? SDL_JOYSTICK_TYPE_UNKNOWN : SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = plain ? 2 : SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = plain ? 4 : SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = plain ? "Odd test stick" : "Test pad";
+    if (plain) {  // mappings name a pad by its USB ids
+      desc.vendor_id = 0x1234;
+      desc.product_id = 0x5678;
+    }
     desc.userdata = log;
     if (log) desc.Rumble = recordRumble;
     int device = SDL_JoystickAttachVirtualEx(&desc);
@@ -151,6 +160,35 @@ TEST_F(GamepadSdl, TheWrestlersFallRumblesItsPad) {
   rumbleGamepads();
   ASSERT_EQ(log.strengths.size(), 1u);
   EXPECT_GT(log.strengths[0], 0);
+}
+
+// A pad SDL does not know becomes one through the user's mapping file beside
+// the settings; a broken file is reported and ignored.
+TEST_F(GamepadSdl, TheUsersMappingFileMakesAnUnknownPadUsable) {
+  SDL_Joystick* odd = attach(nullptr, true);
+  EXPECT_FALSE(pads[0].attached) << "no mapping: not a game controller";
+  char guid[64];
+  SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(odd), guid, sizeof guid);
+  detach(odd);
+  closeGamepads();
+
+  std::string home = ::testing::TempDir() + "gamepad_sdl_config";
+  std::string folder = home + "/Fernwick/Tumblefolk";
+  mkdir(home.c_str(), 0700);
+  mkdir((home + "/Fernwick").c_str(), 0700);
+  mkdir(folder.c_str(), 0700);
+  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  // Button 2 of the stick is its A, button 3 its Start; axis 1 the stick's y.
+  std::ofstream(folder + "/gamecontrollerdb.txt")
+      << "# my odd stick\nnot a mapping line\n"
+      << guid << ",Odd test stick,a:b2,start:b3,leftx:a0,lefty:a1,platform:Linux,\n";
+  ASSERT_TRUE(openGamepads());
+  odd = attach(nullptr, true);
+  ASSERT_TRUE(pads[0].attached);
+  SDL_JoystickSetVirtualButton(odd, 2, 1);
+  SDL_JoystickSetVirtualAxis(odd, 1, -32768);
+  pumpEvents();
+  EXPECT_EQ(padCommands(0), 8 | 4);
 }
 
 }  // namespace
