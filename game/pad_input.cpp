@@ -7,7 +7,6 @@
 #include "game/match_texts.h"
 #include "game/world.h"
 #include "render/projection.h"
-#include "render/text.h"
 
 PadState pads[maxPads];
 int32_t padCrossX, padCrossY;
@@ -214,8 +213,8 @@ void queuePadTexts() {
     for (int k = 0; k < maxPads; ++k) {
       if (!pads[k].attached) continue;
       int w = padWrestler(k);
-      if (w >= 0) drawText(-0.8f, y, playingLines[k], wrestlerColour(w));
-      else drawText(-0.8f, y, waitingLines[k], 0xb0ffffffu);
+      if (w >= 0) matchTextSink(-0.8f, y, playingLines[k], wrestlerColour(w));
+      else matchTextSink(-0.8f, y, waitingLines[k], 0xb0ffffffu);
       y -= 0.05f;
     }
   }
@@ -225,9 +224,9 @@ void queuePadTexts() {
     float px = float(padCrossX / crossUnit), py = float(padCrossY / crossUnit);
     float x = (px + pickOriginX) * pickScaleX, y = -(py + pickOriginY) * pickScaleY;
     const uint32_t colour = 0xe0ffff40u;
-    drawText(x - 1.5f * glyphWidth, y + 0.5f * lineHeight, "-+-", colour);
-    drawText(x - 0.5f * glyphWidth, y + 1.5f * lineHeight, "|", colour);
-    drawText(x - 0.5f * glyphWidth, y - 0.5f * lineHeight, "|", colour);
+    matchTextSink(x - 1.5f * glyphWidth, y + 0.5f * lineHeight, "-+-", colour);
+    matchTextSink(x - 0.5f * glyphWidth, y + 1.5f * lineHeight, "|", colour);
+    matchTextSink(x - 0.5f * glyphWidth, y - 0.5f * lineHeight, "|", colour);
   }
 }
 

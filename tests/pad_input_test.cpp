@@ -5,10 +5,21 @@
 #include "app/app_state.h"
 #include "characters/body_plan.h"
 #include "game/game_flow.h"
+#include "game/match_texts.h"
 #include "game/pad_input.h"
 #include "game/world.h"
 
+#include <string>
+#include <vector>
+
 namespace {
+
+struct QueuedText {
+  std::string text;
+  uint32_t colour;
+};
+std::vector<QueuedText> queued;
+void recordText(float, float, const char* text, uint32_t colour) { queued.push_back({text, colour}); }
 
 class PadInput : public ::testing::Test {
  protected:
@@ -136,6 +147,32 @@ TEST_F(PadInput, StartJoinsOnlyAWaitingMatchAndTheSeatLastsUntilTheMenu) {
   startMatch(3, 0);
   runFrame(true);
   EXPECT_EQ(padWrestler(3), -1);
+}
+
+TEST_F(PadInput, EveryPadInUseHasAHelpLineInItsWrestlersColourWhileTheMatchWaits) {
+  startMatch(3, 1);
+  onPadAttached(0);
+  onPadAttached(2);
+  auto savedSink = matchTextSink;
+  matchTextSink = recordText;
+  queued.clear();
+  queuePadTexts();
+  ASSERT_EQ(queued.size(), 2u);
+  EXPECT_EQ(queued[0].text, "Pad 1: A start  UP walk  X push  B 1 hand");
+  EXPECT_EQ(queued[0].colour, wrestlerColour(0));
+  EXPECT_EQ(queued[1].text, "Pad 3: START to join");
+  press(2, PadStart);
+  padTick();
+  queued.clear();
+  queuePadTexts();
+  ASSERT_EQ(queued.size(), 2u);
+  EXPECT_EQ(queued[1].text, "Pad 3: A start  UP walk  X push  B 1 hand");
+  EXPECT_EQ(queued[1].colour, wrestlerColour(1));
+  world.gameState = StateFighting;
+  queued.clear();
+  queuePadTexts();
+  EXPECT_TRUE(queued.empty());
+  matchTextSink = savedSink;
 }
 
 TEST_F(PadInput, TheCrossFollowsTheStickWithinTheWindowAndAClicksThere) {
