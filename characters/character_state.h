@@ -55,7 +55,7 @@ struct Man {
   float readyBlend;              // smoothed hands-down signal at the line
   JointTarget targets[manJointCount];      // motor targets, rewritten every step
   JointTarget restTargets[manJointCount];  // the build pose, never changed
-  int32_t controllerKind;        // 0 first keyboard player, 1 second, 2 computer
+  int32_t controllerKind;        // 0 first keyboard player, 1 second, 2 computer, 4 + k pad k
   Man* opponent;                 // the wrestler this one fights, or null
   float turnInput;               // smoothed turn command, radians per step
   int32_t lost;                  // set by the fall rule

@@ -10,6 +10,7 @@
 #include "characters/computer.h"
 #include "characters/gait.h"
 #include "characters/keyboard.h"
+#include "game/pad_input.h"
 #include "characters/man_step.h"
 #include "characters/measure.h"
 #include "characters/routine.h"
@@ -78,7 +79,10 @@ void homing(Man& man, const ManStep& step, const Man& opponent) {
 }
 
 int32_t readCommands(Man& man, Man& opponent) {
-  if (man.controllerKind == 0 || man.controllerKind == 1) return keyboardCommands(man.controllerKind);
+  // Pads 0 and 1 play alongside the two key rows; other pads drive a wrestler of their own.
+  if (man.controllerKind == 0 || man.controllerKind == 1)
+    return keyboardCommands(man.controllerKind) | padCommands(man.controllerKind);
+  if (man.controllerKind >= padControllerKind) return padCommands(man.controllerKind - padControllerKind);
   if (man.controllerKind == 2) return computerCommands(man, opponent);
   return 0;
 }

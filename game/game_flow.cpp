@@ -10,6 +10,7 @@
 #include "game/camera.h"
 #include "game/match_texts.h"
 #include "game/menu.h"
+#include "game/pad_input.h"
 #include "game/world.h"
 #include "physics/joints.h"
 #include "physics/step.h"
@@ -75,6 +76,7 @@ void runFrame(bool draw) {
   bool screenshotPending = false;
   updateCamera();
   beginText();
+  padTick();
   if (paused == 0) physicsStep();
 
   if (world.gameState == StateMenu) {
@@ -95,6 +97,7 @@ void runFrame(bool draw) {
     screenshotPending = true;
   }
   if (world.gameState != StateMenu) queueMatchTexts();
+  queuePadTexts();
   if (world.gameState == StateOver && keyPressed[scan::Space]) newMatch();
   keyPressed[scan::Space] = 0;
 

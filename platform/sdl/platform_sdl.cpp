@@ -8,6 +8,7 @@
 #include "render/nearest_rounding.h"
 #include "render/device.h"
 #include "platform/platform.h"
+#include "platform/sdl/gamepad_sdl.h"
 #include "platform/sdl/gtk_common.h"
 #include "platform/sdl/gl_internal.h"
 #include "platform/sdl/sdl_internal.h"
@@ -52,6 +53,7 @@ bool platformOpenMainWindow(const char* title, int width, int height, bool isWin
     SDL_Log("Cannot start the video system: %s", SDL_GetError());
     return false;
   }
+  openGamepads();
   requestGlContextAttributes();
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
@@ -82,6 +84,7 @@ bool platformOpenMainWindow(const char* title, int width, int height, bool isWin
 
 void platformCloseMainWindow() {
   const NearestRounding nearest;
+  closeGamepads();
   gpuClose();
   if (mainGlContext) SDL_GL_DeleteContext(mainGlContext);
   if (mainSdlWindow) SDL_DestroyWindow(mainSdlWindow);
@@ -113,9 +116,11 @@ void platformPumpEvents() {
         // The close box does nothing: Esc is the way out.
         break;
       default:
+        handleGamepadEvent(event);
         break;
     }
   }
+  rumbleGamepads();
 }
 
 void platformShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }

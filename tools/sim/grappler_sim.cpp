@@ -10,6 +10,7 @@
 #include "audio/music.h"
 #include "game/editor_window.h"
 #include "game/game_flow.h"
+#include "game/pad_input.h"
 #include "game/world.h"
 #include "platform/headless/headless.h"
 #include "script/arena.h"
@@ -44,6 +45,20 @@ void applyInputs(const SimOptions& o, int tick) {
     if (key.tick == tick) key.down ? onKeyDown(key.scanCode) : onKeyUp(key.scanCode);
   for (const SimClick& click : o.clicks)
     if (click.tick == tick) onLeftClick(click.x, click.y);
+  for (const SimPad& p : o.pads) {
+    if (p.tick != tick) continue;
+    // A pad is plugged in before its first input unless the options plug it themselves.
+    bool first = true;
+    for (const SimPad& q : o.pads)
+      if (q.pad == p.pad && (q.tick < p.tick || (q.tick == p.tick && &q < &p))) first = false;
+    if (first && p.kind != SimPad::Attach && p.kind != SimPad::Detach) onPadAttached(p.pad);
+    switch (p.kind) {
+      case SimPad::Button: onPadButton(p.pad, p.index, p.value); break;
+      case SimPad::Axis: onPadAxis(p.pad, p.index, p.value); break;
+      case SimPad::Attach: onPadAttached(p.pad); break;
+      case SimPad::Detach: onPadDetached(p.pad); break;
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/pad_input.h"
+
 namespace {
 
 // A whole decimal (or 0x hex) integer within [low, high].
@@ -51,6 +53,37 @@ bool parseClick(const char* text, SimClick& click) {
   if (!parseInt(rest.substr(comma + 1).c_str(), 0, 65535, y)) return false;
   click = {static_cast<int>(tick), static_cast<int>(x), static_cast<int>(y)};
   return true;
+}
+
+// "TICK:PAD:BUTTON:down|up" or "TICK:PAD:attach|detach" (axis: "TICK:PAD:AXIS:VALUE").
+bool parsePad(const char* text, bool axis, SimPad& pad) {
+  long tick = 0, number = 0;
+  std::string rest;
+  if (!splitTick(text, tick, rest)) return false;
+  size_t colon = rest.find(':');
+  if (colon == std::string::npos || !parseInt(rest.substr(0, colon).c_str(), 0, maxPads - 1, number))
+    return false;
+  pad = {SimPad::Button, static_cast<int>(tick), static_cast<int>(number), 0, 0};
+  std::string what = rest.substr(colon + 1);
+  if (!axis && (what == "attach" || what == "detach")) {
+    pad.kind = what == "attach" ? SimPad::Attach : SimPad::Detach;
+    return true;
+  }
+  colon = what.find(':');
+  if (colon == std::string::npos) return false;
+  std::string name = what.substr(0, colon), action = what.substr(colon + 1);
+  if (axis) {
+    long value = 0;
+    pad.kind = SimPad::Axis;
+    pad.index = padAxisFromName(name.c_str());
+    if (!parseInt(action.c_str(), -32768, 32767, value)) return false;
+    pad.value = static_cast<int>(value);
+  } else {
+    pad.index = padButtonFromName(name.c_str());
+    if (action != "down" && action != "up") return false;
+    pad.value = action == "down";
+  }
+  return pad.index >= 0;
 }
 
 bool parseShot(const char* text, SimShot& shot) {
@@ -130,6 +163,10 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
       SimClick click{};
       ok = value && parseClick(value, click);
       if (ok) o.clicks.push_back(click);
+    } else if (name == "--pad" || name == "--pad-axis") {
+      SimPad pad{};
+      ok = value && parsePad(value, name == "--pad-axis", pad);
+      if (ok) o.pads.push_back(pad);
     } else if (name == "--shot") {
       SimShot shot{};
       ok = value && parseShot(value, shot);

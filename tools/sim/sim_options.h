@@ -15,6 +15,15 @@ struct SimClick {
   int x, y;       // pixel of a 1024x768 window
 };
 
+// --pad and --pad-axis: one pad input call before tick `tick`.
+struct SimPad {
+  enum Kind { Button, Axis, Attach, Detach } kind;
+  int tick;
+  int pad;      // 0..3
+  int index;    // button or axis number (game/pad_input.h)
+  int value;    // 1 down / 0 up, or the axis value
+};
+
 struct SimShot {
   int tick;
   std::string file;
@@ -35,6 +44,7 @@ struct SimOptions {
   bool worldEvents = false;
   std::vector<SimKey> keys;
   std::vector<SimClick> clicks;
+  std::vector<SimPad> pads;
   std::vector<SimShot> shots;
   int width = 640, height = 480;
   int lights = 4;

@@ -1,0 +1,79 @@
+#pragma once
+// Gamepads: up to four pads beside the keyboard and mouse.
+//
+// Pads reach the game only through the four on-calls below, made between
+// ticks exactly like onKeyDown and onKeyUp, with plain integer arguments;
+// the platform translates its controller events into them and nothing else.
+// Replays and network peers can therefore carry pad input as they carry keys.
+//
+// Who drives whom: pads 0 and 1 drive the keyboard players 0 and 1 together
+// with their key rows (those wrestlers keep controllerKind 0 and 1). A pad
+// that drives nobody joins a waiting match with Start: it takes the first
+// computer wrestler, which gets controllerKind 4 + pad. It keeps a seat in
+// the rematches that follow (Start after the match) until the game goes back
+// to the menu or the pad is unplugged; an unplugged pad's wrestler becomes a
+// computer again.
+#include <cstdint>
+
+constexpr int maxPads = 4;
+// controllerKind of a wrestler that pad k drives alone.
+constexpr int padControllerKind = 4;
+
+// Buttons and axes in the order and under the names of SDL's game
+// controller: the numbers are part of recorded input and never change.
+enum PadButton {
+  PadA, PadB, PadX, PadY, PadBack, PadGuide, PadStart, PadLeftStick, PadRightStick,
+  PadLeftShoulder, PadRightShoulder, PadDpadUp, PadDpadDown, PadDpadLeft, PadDpadRight,
+  PadMisc1, PadPaddle1, PadPaddle2, PadPaddle3, PadPaddle4, PadTouchpad, PadButtonCount
+};
+enum PadAxis { PadLeftX, PadLeftY, PadRightX, PadRightY, PadLeftTrigger, PadRightTrigger, PadAxisCount };
+
+// Stick values are SDL's integers, -32768..32767, up and left negative. A
+// stick counts as pushed beyond a quarter of its travel.
+constexpr int padDeadZone = 8192;
+
+// The input calls. Out-of-range pads, buttons and axes are ignored, and so is
+// anything from a pad that is not attached.
+void onPadAttached(int pad);
+void onPadDetached(int pad);
+void onPadButton(int pad, int button, int down);
+void onPadAxis(int pad, int axis, int value);
+
+// SDL's names ("a", "start", "dpleft", "leftx", ...) to the numbers above; -1 if unknown.
+int padButtonFromName(const char* name);
+int padAxisFromName(const char* name);
+
+// Once per tick before the physics step: hands unplugged pads' wrestlers back
+// to the computer, seats joining pads, and on the menu and in the hidden part
+// moves the aiming cross and turns A into a click at it.
+void padTick();
+// The command word pad `pad` gives its wrestler: the six bits of the keyboard
+// rows from the left stick and d-pad (turn, walk), A (start), X (push with
+// both hands) and B (push with one hand). 0 for a pad that is not attached.
+int32_t padCommands(int pad);
+// The slot of the wrestler pad `pad` drives, or -1.
+int padWrestler(int pad);
+
+// On drawn ticks: the pads' help lines while a match waits, the aiming cross
+// on the menu and in the hidden part.
+void queuePadTexts();
+
+// Output only, after a tick: for each pad, the length in milliseconds of the
+// rumble pulse its wrestler's tick asks for (a hard knock on its boxes, or its
+// fall), 0 for none. Reading it never changes the game.
+void padRumbleAfterTick(int pulseMilliseconds[maxPads]);
+
+struct PadState {
+  uint8_t attached;
+  uint8_t buttonDown[PadButtonCount];
+  int16_t axis[PadAxisCount];
+  uint8_t startPressed;  // latch: Start went down since the last tick
+  uint8_t aPressed;      // latch: A went down since the last tick
+  uint8_t seated;        // this pad's player plays in the matches (joined with Start)
+};
+extern PadState pads[maxPads];
+// The aiming cross in window pixels, in 1/4096 pixel.
+extern int32_t padCrossX, padCrossY;
+
+// Everything back to no pads attached (tests run many games in one process).
+void resetPadInput();
