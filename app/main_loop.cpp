@@ -5,6 +5,8 @@
 #include "app/app_state.h"
 #include "app/configuration.h"
 #include "app/launcher.h"
+#include "app/replay.h"
+#include "app/tick_input.h"
 #include "audio/music.h"
 #include "audio/sound_effects.h"
 #include "game/editor_window.h"
@@ -47,8 +49,19 @@ void mainLoopPass(void (*frame)(bool draw)) {
   platformPumpEvents();
 }
 
+void liveTick(bool draw) {
+  static TickInput input;
+  input.count = 0;
+  input.dropped = 0;
+  takePostedInputs(input);
+  recordBeforeTick(input);
+  applyTickInput(input);
+  runFrame(draw);
+  recordAfterTick();
+}
+
 void runMainLoop() {
-  while (!quitRequested) mainLoopPass(runFrame);
+  while (!quitRequested) mainLoopPass(liveTick);
 }
 
 void applyCommandLine(const char* commandLine) {
@@ -72,10 +85,13 @@ bool startGame() {
   if (editorMode) createEditorWindow();
   startMusic();
   gameInit();
+  // Every match played from here on is kept in the replay library.
+  if (!editorMode) startRecordingMatches("");
   return true;
 }
 
 void endGame() {
+  stopRecordingMatches();
   platformCloseMainWindow();
   stopMusic();
   shutdownSoundEffects();

@@ -12,6 +12,10 @@ int64_t tickClock();
 // is due; then pump the window events. `frame` is runFrame outside tests.
 void mainLoopPass(void (*frame)(bool draw));
 
+// One tick of the live game: the inputs posted since the last tick enter
+// the simulation, the tick runs, and the replay recorder sees both.
+void liveTick(bool draw);
+
 // Passes until quitRequested is set.
 void runMainLoop();
 

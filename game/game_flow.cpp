@@ -1,8 +1,12 @@
 #include "game/game_flow.h"
 
 #include <cfenv>
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
 
 #include "app/app_state.h"
+#include "app/replay.h"
 #include "app/screenshot.h"
 #include "audio/music.h"
 #include "characters/dojo.h"
@@ -10,11 +14,13 @@
 #include "game/camera.h"
 #include "game/match_texts.h"
 #include "game/menu.h"
+#include "game/tick_events.h"
 #include "game/world.h"
 #include "physics/joints.h"
 #include "physics/step.h"
 #include "platform/platform.h"
 #include "render/scene.h"
+#include "render/scene_brightness.h"
 #include "render/shadows.h"
 #include "render/text.h"
 #include "script/arena.h"
@@ -48,7 +54,15 @@ void applyHiddenPartTest() {
 }
 }  // namespace
 
-void setSimulationFloatMode() { std::fesetround(FE_DOWNWARD); }
+void setSimulationFloatMode() {
+  std::fesetround(FE_DOWNWARD);
+#if defined(__x86_64__) || defined(__i386__)
+  // The rounding mode alone is not the whole mode: a graphics driver may leave
+  // denormals flushed to zero (FTZ, DAZ) on this thread, which changes results
+  // near zero. Denormals on, every exception masked.
+  _mm_setcsr((_mm_getcsr() & ~0x8040u) | 0x1F80u);
+#endif
+}
 
 void setLoadedArenaText(const char* text) { loadedArenaText = text; }
 
@@ -64,6 +78,8 @@ void gameInit() {
   buildTextures();
   createVertexBuffers();
   reserveClipBuffers();
+  // The first world is built in the simulation's mode, as every later one.
+  setSimulationFloatMode();
   world.tickCount = 0;
   resetCamera();
   enterMenu();
@@ -75,7 +91,10 @@ void runFrame(bool draw) {
   bool screenshotPending = false;
   updateCamera();
   beginText();
-  if (paused == 0) physicsStep();
+  if (paused == 0) {
+    physicsStep();
+    updateSceneBrightness();
+  }
 
   if (world.gameState == StateMenu) {
     menuTick(draw);
@@ -87,7 +106,12 @@ void runFrame(bool draw) {
       enterMenu();
     }
   }
-  // Undrawn catch-up ticks leave the Space and key-6 latches for the next drawn tick.
+  // Space starts the next match on any tick, drawn or not, so that the
+  // simulation does not depend on which ticks the clock lets us draw.
+  if (world.gameState == StateOver && keyPressed[scan::Space]) newMatch();
+  keyPressed[scan::Space] = 0;
+  playQueuedSounds();
+  // Undrawn catch-up ticks leave the key-6 latch for the next drawn tick.
   if (!draw) return;
 
   if (keyPressed[scan::Key6]) {
@@ -97,8 +121,6 @@ void runFrame(bool draw) {
     shadowsOn = 1;
   }
   if (world.gameState != StateMenu) queueMatchTexts();
-  if (world.gameState == StateOver && keyPressed[scan::Space]) newMatch();
-  keyPressed[scan::Space] = 0;
 
   drawScene();
   setSimulationFloatMode();  // the drawing library may have changed it
@@ -106,6 +128,7 @@ void runFrame(bool draw) {
 }
 
 void enterMenu() {
+  noteWorldRebuilt();
   if (editorMode) {
     if (world.menuEnteredOnce) quitRequested = 1;
     world.menuEnteredOnce = 1;
@@ -120,6 +143,7 @@ void enterMenu() {
 }
 
 void newMatch() {
+  noteNewMatch();
   setCursorShown(0);
   restartMusic(6);
   world.tickCount = 0;
@@ -135,9 +159,11 @@ void newMatch() {
   }
   placeMen();
   linkJoints();
+  noteMatchBuilt();
 }
 
 void applyArenaText(const char* text) {
+  noteWorldRebuilt();
   shadowLength = 150;
   registerWorldCommands();
   setCursorShown(1);

@@ -17,10 +17,20 @@ void setProjection() {
     tx = 0.55f * aspectRatio;
     ty = 0.55f;
   }
+  // Clicks aim into the simulation, so their factors follow the window alone
+  // (a windowed game's device uses 1.3333), never the size of a picture
+  // being rendered: the runner's clicks aim as the windowed game's do.
+  float pickAspect = windowed ? 1.3333f : aspectRatio;
+  float px = std::tan(0.6544984877109528f);
+  float py = px / pickAspect;
+  if (py < 0.55f) {
+    px = 0.55f * pickAspect;
+    py = 0.55f;
+  }
   pickOriginX = -windowWidth / 2.0f;
   pickOriginY = -windowHeight / 2.0f;
-  pickScaleX = 2 * tx / static_cast<float>(windowWidth);
-  pickScaleY = 2 * ty / static_cast<float>(windowHeight);
+  pickScaleX = 2 * px / static_cast<float>(windowWidth);
+  pickScaleY = 2 * py / static_cast<float>(windowHeight);
   std::memset(projectionMatrix, 0, sizeof projectionMatrix);
   projectionMatrix[0] = 1 / tx;
   projectionMatrix[5] = 1 / ty;
