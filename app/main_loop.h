@@ -33,5 +33,10 @@ void endGame();
 // Returns the process exit status.
 int runGame(const char* commandLine);
 
+// `grappler --replay FILE`: shows a replay in the game window. Esc leaves;
+// keys 7, 8 and 9 pause, slow down and speed up as in a match.
+int runReplayFile(const char* path);
+void runReplayView();
+
 // The entry point of both game executables: priority, configuration, runGame.
 int gameMain(int argc, char** argv);
