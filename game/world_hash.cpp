@@ -8,19 +8,29 @@
 
 namespace {
 
-// FNV-1a over the bytes of each value; floats by their bits.
+// Eight bytes at a time, each word multiplied in and folded (a little-endian
+// machine's bytes: the same on every machine the game runs on); floats by
+// their bits.
 struct Hasher {
   uint64_t h = 14695981039346656037ull;
+  void mix(uint64_t w) {
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 32;
+  }
   void bytes(const void* data, size_t n) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < n; i++) {
-      h ^= p[i];
-      h *= 1099511628211ull;
+    for (; n >= 8; p += 8, n -= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      mix(w);
     }
+    uint64_t tail = 0;
+    std::memcpy(&tail, p, n);
+    mix(tail ^ (uint64_t(n) << 56));
   }
-  void i32(int32_t v) { bytes(&v, sizeof v); }
+  void i32(int32_t v) { mix(uint32_t(v)); }
   void f(float v) { bytes(&v, sizeof v); }
-  void v3(Vec3 v) { f(v.x), f(v.y), f(v.z); }
+  void v3(Vec3 v) { bytes(&v, sizeof v); }
   void m3(const Mat3& m) { bytes(m.m, sizeof m.m); }
   // A box pointer as its slot in the table (-1 for none or a box outside it).
   void box(const Box* b) {
