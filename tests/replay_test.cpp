@@ -219,6 +219,20 @@ TEST_F(ReplayLibrary, KeepsTheNewestFiftyUnderTheDataHome) {
   EXPECT_TRUE(readReplayFile(path, back, error)) << error;
 }
 
+using RunnerDrawing = TempFolder;
+
+// Clicks aim into the simulation: drawing the run at another picture shape
+// must not change where the thrown box flies (it once aimed with the
+// picture's aspect ratio).
+TEST_F(RunnerDrawing, APictureOfAnyShapeLeavesTheWorldAlone) {
+  const std::string clicks = "--menu --ticks 900 --click 200:700,300";
+  CommandRun plain = runSim(clicks);
+  CommandRun drawn = runSim(clicks + " --shot 900:" + folder + "/wide.bmp --size 320x180");
+  if (drawn.status == 2 && drawn.out.find("--shot cannot draw") != std::string::npos) GTEST_SKIP() << drawn.out;
+  ASSERT_EQ(drawn.status, 0) << drawn.out;
+  EXPECT_EQ(field(endLine(drawn.out), "hash"), field(endLine(plain.out), "hash"));
+}
+
 using ReplayVideo = TempFolder;
 
 TEST_F(ReplayVideo, AReplayBecomesAVideoOfTheRightSizeAndLength) {
