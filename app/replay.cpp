@@ -311,6 +311,8 @@ bool decodeReplay(const uint8_t* data, size_t size, Replay& replay, std::string&
   return true;
 }
 
+uint32_t replayChecksum(const uint8_t* data, size_t size) { return crc32(data, size); }
+
 bool readReplayFile(const std::string& path, Replay& replay, std::string& error) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {

@@ -79,6 +79,8 @@ struct Replay {
 // says what is wrong ("not a replay file", "damaged: ...", ...).
 std::vector<uint8_t> encodeReplay(const Replay& replay);
 bool decodeReplay(const uint8_t* data, size_t size, Replay& replay, std::string& error);
+// The CRC-32 a file ends with, over the bytes before it.
+uint32_t replayChecksum(const uint8_t* data, size_t size);
 bool readReplayFile(const std::string& path, Replay& replay, std::string& error);
 bool writeReplayFile(const std::string& path, const Replay& replay);
 
