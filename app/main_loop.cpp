@@ -1,15 +1,20 @@
 #include "app/main_loop.h"
 
+#include <cstdio>
 #include <string>
 
 #include "app/app_state.h"
 #include "app/configuration.h"
 #include "app/launcher.h"
+#include "app/replay.h"
+#include "app/tick_input.h"
 #include "audio/music.h"
 #include "audio/sound_effects.h"
 #include "game/editor_window.h"
 #include "game/game_flow.h"
+#include "platform/message_box.h"
 #include "platform/platform.h"
+#include "render/scene.h"
 
 int64_t tickClock() {
   uint64_t ms = platformMilliseconds();
@@ -47,8 +52,19 @@ void mainLoopPass(void (*frame)(bool draw)) {
   platformPumpEvents();
 }
 
+void liveTick(bool draw) {
+  static TickInput input;
+  input.count = 0;
+  input.dropped = 0;
+  takePostedInputs(input);
+  recordBeforeTick(input);
+  applyTickInput(input);
+  runFrame(draw);
+  recordAfterTick();
+}
+
 void runMainLoop() {
-  while (!quitRequested) mainLoopPass(runFrame);
+  while (!quitRequested) mainLoopPass(liveTick);
 }
 
 void applyCommandLine(const char* commandLine) {
@@ -77,6 +93,7 @@ bool startGame() {
 }
 
 void endGame() {
+  stopRecordingMatches();
   platformCloseMainWindow();
   stopMusic();
   shutdownSoundEffects();
@@ -85,12 +102,91 @@ void endGame() {
 int runGame(const char* commandLine) {
   applyCommandLine(commandLine);
   if (!startGame()) return 1;
+  // Every match played from here on is kept in the replay library.
+  if (!editorMode) startRecordingMatches("");
   runMainLoop();
   endGame();
   return 0;
 }
 
+namespace {
+
+// One tick of the replay view: the replay's next tick, or while paused or
+// after the end, the last picture again.
+void viewTick(bool draw, bool viewPaused) {
+  if (!viewPaused && !replayFinished()) {
+    playReplayTick(draw);
+  } else if (draw) {
+    drawScene();
+    setSimulationFloatMode();
+  }
+}
+
+}  // namespace
+
+void runReplayView() {
+  uint8_t held[256] = {};  // the viewer's own keys: they never reach the replay's simulation
+  bool viewPaused = false;
+  static TickInput input;
+  nextTick = 0;
+  for (;;) {
+    int64_t now = tickClock();
+    if (now > nextTick) {
+      nextTick += 1;
+      if (held[scan::Key9]) {
+        for (int i = 0; i < 3; i++) viewTick(false, viewPaused);
+      }
+      if (now - nextTick > 20) nextTick = now;
+      viewTick(nextTick == now, viewPaused);
+      if (held[scan::Key8]) nextTick += 3;
+    } else {
+      platformSleepUntil(millisecondOfTick(nextTick + 1));
+    }
+    platformPumpEvents();
+    input.count = 0;
+    takePostedInputs(input);
+    for (int i = 0; i < input.count; i++) {
+      const InputEvent& e = input.events[i];
+      if (e.kind == InputKeyUp) held[e.code] = 0;
+      if (e.kind != InputKeyDown) continue;
+      held[e.code] = 1;
+      if (e.code == scan::Escape) return;
+      if (e.code == scan::Key7) viewPaused = !viewPaused;
+    }
+  }
+}
+
+int runReplayFile(const char* path) {
+  static Replay replay;
+  std::string error;
+  if (!readReplayFile(path, replay, error)) {
+    std::fprintf(stderr, "grappler: %s\n", error.c_str());
+    platformShowWarning("Tumblefolk", ("This replay cannot be shown: " + error).c_str());
+    return 2;
+  }
+  // The stored settings decide the lights and the sound; the replay shows in a window.
+  readConfiguration();
+  windowed = 1;
+  if (!startGame()) return 1;
+  if (!beginReplay(replay)) std::fprintf(stderr, "grappler: this replay starts differently in this build\n");
+  runReplayView();
+  endGame();
+  if (!replayVerified())
+    std::fprintf(stderr, "grappler: the replay went its own way from tick %d\n", replayFirstDifferingTick());
+  else
+    std::fprintf(stderr, "grappler: %d of %u ticks of the replay shown; every hash checked matched\n",
+                 replayTicksPlayed(), replay.tickCount);
+  return 0;
+}
+
 int gameMain(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--replay") {
+    if (argc != 3 || editorMode) {
+      std::fprintf(stderr, "usage: grappler --replay FILE\n");
+      return 2;
+    }
+    return runReplayFile(argv[2]);
+  }
   platformRaisePriority();
   if (editorMode) {
     // No stored configuration and no launcher: always windowed.

@@ -12,6 +12,10 @@ int64_t tickClock();
 // is due; then pump the window events. `frame` is runFrame outside tests.
 void mainLoopPass(void (*frame)(bool draw));
 
+// One tick of the live game: the inputs posted since the last tick enter
+// the simulation, the tick runs, and the replay recorder sees both.
+void liveTick(bool draw);
+
 // Passes until quitRequested is set.
 void runMainLoop();
 
@@ -28,6 +32,11 @@ void endGame();
 // The whole program after its configuration: start-up, loop, shutdown.
 // Returns the process exit status.
 int runGame(const char* commandLine);
+
+// `grappler --replay FILE`: shows a replay in the game window. Esc leaves;
+// keys 7, 8 and 9 pause, slow down and speed up as in a match.
+int runReplayFile(const char* path);
+void runReplayView();
 
 // The entry point of both game executables: priority, configuration, runGame.
 int gameMain(int argc, char** argv);

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
-#include "audio/sound_effects.h"
+#include "game/tick_events.h"
 #include "characters/body_plan.h"
 #include "characters/gait.h"
 #include "game/world.h"
@@ -267,5 +267,5 @@ void runPush(Man& man, ManStep& step, Man& opponent) {
 void cheer(Man& man, int channelArg) {
   man.actionTimer = 0;
   man.action = ActionCheering;
-  playSound(5, 1.0f, 0.75f, channelArg ^ 3);
+  queueSound(5, 1.0f, 0.75f, channelArg ^ 3);
 }

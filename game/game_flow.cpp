@@ -1,8 +1,12 @@
 #include "game/game_flow.h"
 
 #include <cfenv>
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
 
 #include "app/app_state.h"
+#include "app/replay.h"
 #include "app/screenshot.h"
 #include "audio/music.h"
 #include "characters/dojo.h"
@@ -11,11 +15,13 @@
 #include "game/match_texts.h"
 #include "game/menu.h"
 #include "game/pad_input.h"
+#include "game/tick_events.h"
 #include "game/world.h"
 #include "physics/joints.h"
 #include "physics/step.h"
 #include "platform/platform.h"
 #include "render/scene.h"
+#include "render/scene_brightness.h"
 #include "render/shadows.h"
 #include "render/text.h"
 #include "script/arena.h"
@@ -49,7 +55,15 @@ void applyHiddenPartTest() {
 }
 }  // namespace
 
-void setSimulationFloatMode() { std::fesetround(FE_DOWNWARD); }
+void setSimulationFloatMode() {
+  std::fesetround(FE_DOWNWARD);
+#if defined(__x86_64__) || defined(__i386__)
+  // The rounding mode alone is not the whole mode: a graphics driver may leave
+  // denormals flushed to zero (FTZ, DAZ) on this thread, which changes results
+  // near zero. Denormals on, every exception masked.
+  _mm_setcsr((_mm_getcsr() & ~0x8040u) | 0x1F80u);
+#endif
+}
 
 void setLoadedArenaText(const char* text) { loadedArenaText = text; }
 
@@ -65,6 +79,8 @@ void gameInit() {
   buildTextures();
   createVertexBuffers();
   reserveClipBuffers();
+  // The first world is built in the simulation's mode, as every later one.
+  setSimulationFloatMode();
   world.tickCount = 0;
   resetCamera();
   enterMenu();
@@ -77,7 +93,10 @@ void runFrame(bool draw) {
   updateCamera();
   beginText();
   padTick();
-  if (paused == 0) physicsStep();
+  if (paused == 0) {
+    physicsStep();
+    updateSceneBrightness();
+  }
 
   if (world.gameState == StateMenu) {
     menuTick(draw);
@@ -89,7 +108,12 @@ void runFrame(bool draw) {
       enterMenu();
     }
   }
-  // Undrawn catch-up ticks leave the Space and key-6 latches for the next drawn tick.
+  // Space starts the next match on any tick, drawn or not, so that the
+  // simulation does not depend on which ticks the clock lets us draw.
+  if (world.gameState == StateOver && keyPressed[scan::Space]) newMatch();
+  keyPressed[scan::Space] = 0;
+  playQueuedSounds();
+  // Undrawn catch-up ticks leave the key-6 latch for the next drawn tick.
   if (!draw) return;
 
   if (keyPressed[scan::Key6]) {
@@ -98,8 +122,6 @@ void runFrame(bool draw) {
   }
   if (world.gameState != StateMenu) queueMatchTexts();
   queuePadTexts();
-  if (world.gameState == StateOver && keyPressed[scan::Space]) newMatch();
-  keyPressed[scan::Space] = 0;
 
   if (screenshotPending) drawScreenshotFrame();
   else drawScene();
@@ -108,6 +130,7 @@ void runFrame(bool draw) {
 }
 
 void enterMenu() {
+  noteWorldRebuilt();
   if (editorMode) {
     if (world.menuEnteredOnce) quitRequested = 1;
     world.menuEnteredOnce = 1;
@@ -122,6 +145,7 @@ void enterMenu() {
 }
 
 void newMatch() {
+  noteNewMatch();
   setCursorShown(0);
   restartMusic(6);
   world.tickCount = 0;
@@ -137,9 +161,11 @@ void newMatch() {
   }
   placeMen();
   linkJoints();
+  noteMatchBuilt();
 }
 
 void applyArenaText(const char* text) {
+  noteWorldRebuilt();
   shadowLength = 150;
   registerWorldCommands();
   setCursorShown(1);

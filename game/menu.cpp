@@ -180,6 +180,9 @@ void menuTick(bool draw) {
     // Darkens from full brightness to black over 128 ticks.
     uint32_t g = world.menuFade <= 0 ? 0u : static_cast<uint32_t>(std::sqrt(static_cast<double>(world.menuFade * 256)));
     world.sceneBrightness = g * 0x010101u;
+    // A chosen match has started: the rest of the menu's tick belongs to the
+    // menu world that is gone (a click pending now stays for the match).
+    if (world.gameState != StateMenu) return;
   }
   world.throwCooldown -= 1;
   if (clickX != -1) {

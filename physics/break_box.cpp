@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
-#include "audio/sound_effects.h"
+#include "game/tick_events.h"
 #include "game/world.h"
 #include "physics/box_table.h"
 #include "physics/clip.h"
@@ -109,7 +109,7 @@ bool breakBox(Box& box, Vec3 point) {
   if (box.disabled || maxBoxes - world.boxCount < slotsKeptFree) return false;
   if (!world.clipBufferA.storage) reserveClipBuffers();
   Vec3 impact = mulVec(box.orientation, sub(point, box.position));
-  playSound(1, std::pow(box.volume6 * 0.007142857f, -0.25f), 0.25f, 0);
+  queueSound(1, std::pow(box.volume6 * 0.007142857f, -0.25f), 0.25f, 0);
   if (world.selectedMenuItem == 0) world.selectedMenuItem = box.tag;
 
   Vec3 seeds[fragmentCount];

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "audio/sound_effects.h"
+#include "game/tick_events.h"
 #include "characters/men.h"
 #include "game/world.h"
 #include "physics/box_motion.h"
@@ -10,7 +10,6 @@
 #include "physics/break_box.h"
 #include "physics/collision.h"
 #include "physics/joints.h"
-#include "render/scene_brightness.h"
 
 namespace {
 
@@ -84,7 +83,7 @@ void takeBackQuarter(int from, int to) {
 
 void playImpactSound(Box& box, float impulseSum) {
   if (0.04f * box.mass < impulseSum && box.soundId != 0 && 3.0f * box.impactLevel < impulseSum)
-    playSound(box.soundId, std::pow(box.volume6 / box.soundSize, -0.25f), impulseSum * box.soundVolume, 0);
+    queueSound(box.soundId, std::pow(box.volume6 / box.soundSize, -0.25f), impulseSum * box.soundVolume, 0);
   if (impulseSum > box.impactLevel) box.impactLevel = impulseSum;
 }
 
@@ -199,7 +198,6 @@ void integrate(Box& box) {
 
 void physicsStep() {
   applyDebrisLimit();
-  updateSceneBrightness();
   solve();
   for (int i = 0; i < world.boxCount; i++) integrate(world.boxes[i]);
   updateAllMen();

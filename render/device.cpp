@@ -26,8 +26,8 @@ void resizeBackBuffer(int width, int height) {
   // The picking factors come out as at start-up, whatever the tick left set.
   const NearestRounding nearest;
   if (!windowed || width <= 0 || height <= 0) return;
-  windowWidth = width;
-  windowHeight = height;
+  // The window's size itself (windowWidth, windowHeight) reaches the game as
+  // an input at the next tick, since clicks aim through it.
   int w = 0, h = 0;
   gpuWindowSize(&w, &h);
   if (w <= 0 || h <= 0) {

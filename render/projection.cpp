@@ -19,13 +19,26 @@ void viewTangents(float aspect, float* tx, float* ty) {
   }
 }
 
+void setPickFactors() {
+  // Clicks aim into the simulation, so their factors follow the window alone
+  // (a windowed game's 4:3 device uses 1.3333), never the size of a picture
+  // being rendered: the runner's clicks aim as the windowed game's do.
+  float aspect = aspectRatio;
+  if (windowed)
+    aspect = windowWidth * 3 == windowHeight * 4 ? 1.3333f
+                                                 : static_cast<float>(windowWidth) / static_cast<float>(windowHeight);
+  float px, py;
+  viewTangents(aspect, &px, &py);
+  pickOriginX = -windowWidth / 2.0f;
+  pickOriginY = -windowHeight / 2.0f;
+  pickScaleX = 2 * px / static_cast<float>(windowWidth);
+  pickScaleY = 2 * py / static_cast<float>(windowHeight);
+}
+
 void setProjection() {
   float tx, ty;
   viewTangents(aspectRatio, &tx, &ty);
-  pickOriginX = -windowWidth / 2.0f;
-  pickOriginY = -windowHeight / 2.0f;
-  pickScaleX = 2 * tx / static_cast<float>(windowWidth);
-  pickScaleY = 2 * ty / static_cast<float>(windowHeight);
+  setPickFactors();
   std::memset(projectionMatrix, 0, sizeof projectionMatrix);
   projectionMatrix[0] = 1 / tx;
   projectionMatrix[5] = 1 / ty;

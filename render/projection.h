@@ -19,6 +19,9 @@ void viewTangents(float aspect, float* tx, float* ty);
 // The perspective for aspectRatio (vertical half angle at least atan 0.55 on
 // wide screens) and the picking factors for the window's size.
 void setProjection();
+// Only the picking factors, for the window's size: clicks aim through them,
+// so they change only at a tick boundary (a window resize is an input).
+void setPickFactors();
 // The view from a camera whose orientation rows are its axes in world
 // coordinates: a world point v lands at orientation·(v − eye).
 void setViewTransform(const Mat3& orientation, Vec3 eye);

@@ -8,6 +8,7 @@ packages=(
   fonts-liberation fonts-dejavu-core libopenal-dev libgsm1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0 xdotool libxmp4
+  ffmpeg
 )
 
 missing=()

@@ -28,7 +28,10 @@ TEST_F(GameFlow, StartsInTheMenuAndEscapeThere) {
   EXPECT_EQ(cursorShown, 1);
 }
 
-TEST_F(GameFlow, UndrawnTicksKeepTheSpaceAndKeySixLatches) {
+// Which ticks get drawn depends on the clock, so it must not change the
+// simulation: Space in the over state starts the next match on an undrawn
+// tick too, while the screenshot key waits for a drawn one.
+TEST_F(GameFlow, SpaceActsOnUndrawnTicksAndKeySixWaitsForADrawnOne) {
   newMatch();
   world.gameState = StateOver;
   onKeyDown(scan::Space);
@@ -36,13 +39,12 @@ TEST_F(GameFlow, UndrawnTicksKeepTheSpaceAndKeySixLatches) {
   lightCount = 2;
   shadowsOn = 0;
   runFrame(false);
-  EXPECT_EQ(keyPressed[scan::Space], 1);
-  EXPECT_EQ(keyPressed[scan::Key6], 1);
-  EXPECT_EQ(world.gameState, StateOver);
-  runFrame(true);
   EXPECT_EQ(keyPressed[scan::Space], 0);
+  EXPECT_EQ(world.gameState, StateWaiting);
+  EXPECT_EQ(keyPressed[scan::Key6], 1);
+  EXPECT_EQ(lightCount, 2);
+  runFrame(true);
   EXPECT_EQ(keyPressed[scan::Key6], 0);
-  EXPECT_EQ(world.gameState, StateWaiting);  // Space in the over state starts a new match
   // The screenshot's own frame had 12 lights; the chosen setting is back.
   EXPECT_EQ(lightCount, 2);
   EXPECT_EQ(shadowsOn, 0);

@@ -67,6 +67,7 @@ class Game {
     if (pid_ == 0) {
       if (::chdir(folder.c_str()) != 0) _exit(127);
       ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+      ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);  // where replays go
       ::setenv("GSETTINGS_BACKEND", "memory", 1);
       ::setenv("ALSOFT_DRIVERS", "null", 1);
       int quiet = ::open("/dev/null", O_WRONLY);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/configuration.h"
+#include "app/tick_input.h"
 #include "game/pad_input.h"
 
 namespace {
@@ -64,7 +65,7 @@ void addController(int deviceIndex) {
     if (!controller) return;
     slots[k] = {controller, instance};
     SDL_GameControllerSetPlayerIndex(controller, k);
-    onPadAttached(k);
+    postInput(padAttachEvent(k, true));
     return;
   }
   // More controllers than pad slots: the extra ones are left alone.
@@ -75,7 +76,7 @@ void removeController(SDL_JoystickID instance) {
   if (k < 0) return;
   SDL_GameControllerClose(slots[k].controller);
   slots[k] = {nullptr, 0};
-  onPadDetached(k);
+  postInput(padAttachEvent(k, false));
 }
 
 }  // namespace
@@ -112,13 +113,13 @@ bool handleGamepadEvent(const SDL_Event& event) {
     case SDL_CONTROLLERBUTTONUP: {
       int k = slotOfInstance(event.cbutton.which);
       int button = padButtonOf(event.cbutton.button);
-      if (k >= 0 && button >= 0) onPadButton(k, button, event.type == SDL_CONTROLLERBUTTONDOWN);
+      if (k >= 0 && button >= 0) postInput(padButtonEvent(k, button, event.type == SDL_CONTROLLERBUTTONDOWN));
       return true;
     }
     case SDL_CONTROLLERAXISMOTION: {
       int k = slotOfInstance(event.caxis.which);
       int axis = padAxisOf(event.caxis.axis);
-      if (k >= 0 && axis >= 0) onPadAxis(k, axis, event.caxis.value);
+      if (k >= 0 && axis >= 0) postInput(padAxisEvent(k, axis, event.caxis.value));
       return true;
     }
     default:

@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/configuration.h"
+#include "app/tick_input.h"
 #include "platform/gl_backend.h"
 #include "render/nearest_rounding.h"
 #include "render/device.h"
@@ -99,18 +100,22 @@ void platformPumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
+      // Keys and clicks wait for the next tick boundary (app/tick_input.h).
       case SDL_KEYDOWN:
-        onKeyDown(setOneScanCode(event.key.keysym.scancode));
+      case SDL_KEYUP: {
+        int code = setOneScanCode(event.key.keysym.scancode);
+        if (code > 0 && code < 256) postInput(keyEvent(event.type == SDL_KEYDOWN, code));
         break;
-      case SDL_KEYUP:
-        onKeyUp(setOneScanCode(event.key.keysym.scancode));
-        break;
+      }
       case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT) onLeftClick(event.button.x, event.button.y);
+        if (event.button.button == SDL_BUTTON_LEFT)
+          postInput(clickEvent(event.button.x & 0xFFFF, event.button.y & 0xFFFF));
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           resizeBackBuffer(event.window.data1, event.window.data2);
+          if (windowed) postInput(windowEvent(event.window.data1 & 0xFFFF, event.window.data2 & 0xFFFF));
+        }
         break;
       case SDL_QUIT:
         // The close box does nothing: Esc is the way out.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/replay.h"
+#include "app/tick_input.h"
 #include "audio/music.h"
 #include "game/editor_window.h"
 #include "game/game_flow.h"
@@ -18,6 +20,7 @@
 #include "tools/sim/sim_report.h"
 #include "tools/sim/sim_shots.h"
 #include "tools/sim/sim_sounds.h"
+#include "tools/sim/sim_video.h"
 
 int editorMode = 0;
 
@@ -40,23 +43,25 @@ bool readTextFile(const std::string& path, size_t limit, std::string& text) {
   return ok;
 }
 
-void applyInputs(const SimOptions& o, int tick) {
+// The options' keys and clicks for `tick`, in the order the game applies them.
+void inputsForTick(const SimOptions& o, int tick, TickInput& input) {
+  input.count = 0;
   for (const SimKey& key : o.keys)
-    if (key.tick == tick) key.down ? onKeyDown(key.scanCode) : onKeyUp(key.scanCode);
+    if (key.tick == tick) input.add(keyEvent(key.down, key.scanCode));
   for (const SimClick& click : o.clicks)
-    if (click.tick == tick) onLeftClick(click.x, click.y);
+    if (click.tick == tick) input.add(clickEvent(click.x, click.y));
   for (const SimPad& p : o.pads) {
     if (p.tick != tick) continue;
     // A pad is plugged in before its first input unless the options plug it themselves.
     bool first = true;
     for (const SimPad& q : o.pads)
       if (q.pad == p.pad && (q.tick < p.tick || (q.tick == p.tick && &q < &p))) first = false;
-    if (first && p.kind != SimPad::Attach && p.kind != SimPad::Detach) onPadAttached(p.pad);
+    if (first && p.kind != SimPad::Attach && p.kind != SimPad::Detach) input.add(padAttachEvent(p.pad, true));
     switch (p.kind) {
-      case SimPad::Button: onPadButton(p.pad, p.index, p.value); break;
-      case SimPad::Axis: onPadAxis(p.pad, p.index, p.value); break;
-      case SimPad::Attach: onPadAttached(p.pad); break;
-      case SimPad::Detach: onPadDetached(p.pad); break;
+      case SimPad::Button: input.add(padButtonEvent(p.pad, p.index, p.value)); break;
+      case SimPad::Axis: input.add(padAxisEvent(p.pad, p.index, p.value)); break;
+      case SimPad::Attach: input.add(padAttachEvent(p.pad, true)); break;
+      case SimPad::Detach: input.add(padAttachEvent(p.pad, false)); break;
     }
   }
 }
@@ -67,7 +72,10 @@ int main(int argc, char** argv) {
   SimOptions o;
   std::string error;
   if (!parseSimOptions(argc, argv, o, error)) return fail(error);
+  static Replay replay;
+  if (!o.replayFile.empty() && !readReplayFile(o.replayFile, replay, error)) return fail(error);
   if (!openShotRenderer(o, error)) return fail(error);
+  if (!openVideo(o, error)) return fail(error);
 
   static std::string modText, editorFileText;
   if (!o.editorFile.empty()) {
@@ -100,27 +108,57 @@ int main(int argc, char** argv) {
   setHeadlessMilliseconds(o.clock);
   startMusic();  // as the game's start-up does; silent here, heard with --sounds
   gameInit();
-  if (!o.menu && !editorMode) newMatch();
+  int ticks = o.ticks;
+  if (!o.replayFile.empty()) {
+    beginReplay(replay);
+    ticks = static_cast<int>(replay.tickCount);
+  } else if (!o.menu && !editorMode) {
+    newMatch();
+  }
+  if (!o.recordFile.empty()) {
+    startRecordingMatches(o.recordFile);
+    recordAfterTick();  // takes the match just built
+  }
   if (o.worldEvents) printWorldEvent(0);
   if (!takeShots(o, 0, error)) return fail(error);
 
   std::vector<double> stepMicros;
   if (o.bench) stepMicros.reserve(static_cast<size_t>(o.ticks));
   int ticksRun = 0;
-  while (ticksRun < o.ticks && !quitRequested) {
-    applyInputs(o, ticksRun);
+  static TickInput input;
+  while (ticksRun < ticks && !quitRequested) {
     setSoundEventTick(ticksRun + 1);
     auto start = std::chrono::steady_clock::now();
-    runFrame(true);
+    if (!o.replayFile.empty()) {
+      playReplayTick(true);
+    } else {
+      inputsForTick(o, ticksRun, input);
+      recordBeforeTick(input);
+      applyTickInput(input);
+      runFrame(true);
+      recordAfterTick();
+    }
     auto end = std::chrono::steady_clock::now();
     if (o.bench) stepMicros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     ++ticksRun;
     if (!takeShots(o, ticksRun, error)) return fail(error);
+    if (!addVideoFrame(o, ticksRun, ticks, error)) return fail(error);
     if (o.traceEvery > 0 && ticksRun % o.traceEvery == 0) printTickEvent(ticksRun);
     if (o.untilOver && world.gameState == StateOver) break;
   }
+  if (!closeVideo(error)) return fail(error);
+  if (!o.recordFile.empty()) {
+    stopRecordingMatches();
+    if (lastWrittenReplay().empty()) return fail("no match was recorded into '" + o.recordFile + "'");
+  }
   if (o.worldEvents) printWorldEvent(ticksRun);
   if (o.bench) printBenchEvent(stepMicros);
-  printEndEvent(ticksRun);
+  SimReplayCheck check;
+  if (!o.replayFile.empty()) {
+    check.played = true;
+    check.verified = replayVerified() && ticksRun == static_cast<int>(replay.tickCount);
+    check.firstDifferingTick = replayFirstDifferingTick();
+  }
+  printEndEvent(ticksRun, check);
   return 0;
 }

@@ -182,6 +182,16 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     } else if (name == "--sounds") {
       o.sounds = true;
       takesValue = false;
+    } else if (name == "--record") {
+      ok = value != nullptr;
+      if (ok) o.recordFile = value;
+    } else if (name == "--replay") {
+      ok = value != nullptr;
+      if (ok) o.replayFile = value;
+      ++sceneChoices;
+    } else if (name == "--video") {
+      ok = value != nullptr;
+      if (ok) o.videoFile = value;
     } else {
       error = "unknown option '" + name + "'";
       return false;
@@ -193,7 +203,19 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     if (takesValue) ++i;
   }
   if (sceneChoices > 1) {
-    error = "choose at most one of --arena, --mod, --editor and --menu";
+    error = "choose at most one of --arena, --mod, --editor, --menu and --replay";
+    return false;
+  }
+  if (!o.videoFile.empty() && o.replayFile.empty()) {
+    error = "--video needs --replay";
+    return false;
+  }
+  if (!o.replayFile.empty() && (!o.recordFile.empty() || !o.keys.empty() || !o.clicks.empty())) {
+    error = "a replay brings its own inputs: --record, --key and --click do not go with --replay";
+    return false;
+  }
+  if (!o.recordFile.empty() && !o.editorFile.empty()) {
+    error = "--record records matches; the editor configuration has none";
     return false;
   }
   if (o.humans > o.men) {

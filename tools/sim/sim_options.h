@@ -50,6 +50,9 @@ struct SimOptions {
   int lights = 4;
   bool bench = false;
   bool sounds = false;      // --sounds: sound and music events
+  std::string recordFile;   // --record: the run's match as a replay
+  std::string replayFile;   // --replay: runs a replay instead of a new match
+  std::string videoFile;    // --video: the replay rendered to an H.264 file
 };
 
 // Parses argv into `options`. On a bad argument returns false with a one-line

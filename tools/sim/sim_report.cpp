@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "game/world.h"
+#include "game/world_hash.h"
 #include "physics/box.h"
 #include "script/arena.h"
 
@@ -105,11 +106,19 @@ void printTickEvent(int tick) {
               shadowsOn ? "true" : "false");
 }
 
-void printEndEvent(int tick) {
+void printEndEvent(int tick, const SimReplayCheck& replay) {
   std::printf("{\"event\":\"end\",\"tick\":%d,\"state\":%d,\"matchStartTick\":%d,", tick,
               world.gameState, world.matchStartTick);
   printPlaces();
-  std::printf(",\"quit\":%s}\n", quitRequested ? "true" : "false");
+  std::printf(",\"quit\":%s", quitRequested ? "true" : "false");
+  // Replay fields: the final world hash always; with --replay the verdict.
+  std::printf(",\"hash\":\"%016llx\"", static_cast<unsigned long long>(worldHash()));
+  if (replay.played) {
+    std::printf(",\"replayVerified\":%s,\"firstDifferingTick\":", replay.verified ? "true" : "false");
+    if (replay.firstDifferingTick < 0) std::printf("null");
+    else std::printf("%d", replay.firstDifferingTick);
+  }
+  std::printf("}\n");
 }
 
 void printBenchEvent(std::vector<double>& stepMicros) {

@@ -1,0 +1,135 @@
+#include "tools/sim/sim_video.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/app_state.h"
+#include "game/world.h"
+#include "platform/gl_backend.h"
+#include "render/device.h"
+#include "render/projection.h"
+#include "render/scene.h"
+
+extern char** environ;
+
+namespace {
+pid_t encoder = -1;
+int encoderInput = -1;
+std::vector<uint8_t> frame;
+int framesWritten = 0;
+
+bool writeAll(int fd, const uint8_t* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+// Starts ffmpeg reading raw frames from a pipe: an argument vector, no shell.
+bool startEncoder(const SimOptions& o, std::string& error) {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    error = std::string("--video cannot make a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
+  // "file:" keeps ffmpeg from reading the name as an option or a protocol.
+  std::string output = "file:" + o.videoFile;
+  std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+                                   "-f", "rawvideo", "-pix_fmt", "bgra", "-s", size, "-framerate", "60",
+                                   "-i", "pipe:0", "-an", "-c:v", "libx264", "-preset", "veryfast",
+                                   "-pix_fmt", "yuv420p", output};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  int status = posix_spawnp(&encoder, "ffmpeg", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[0]);
+  if (status != 0) {
+    close(fds[1]);
+    encoder = -1;
+    error = std::string("--video cannot start ffmpeg: ") + std::strerror(status);
+    return false;
+  }
+  encoderInput = fds[1];
+  // A failing encoder shows as a failed write, not as a signal that ends the runner.
+  signal(SIGPIPE, SIG_IGN);
+  return true;
+}
+}  // namespace
+
+bool openVideo(const SimOptions& o, std::string& error) {
+  if (o.videoFile.empty()) return true;
+  if (!o.shots.empty()) {
+    error = "--video and --shot do not go together";
+    return false;
+  }
+  if (o.width % 2 || o.height % 2) {
+    error = "--video needs an even --size (H.264 in yuv420p)";
+    return false;
+  }
+  char reason[256] = "";
+  if (!gpuOpenOffscreen(o.width, o.height, reason, sizeof reason)) {
+    error = std::string("--video cannot draw: ") + reason;
+    return false;
+  }
+  modeWidth = o.width;
+  modeHeight = o.height;
+  createDevice();
+  aspectRatio = static_cast<float>(o.width) / static_cast<float>(o.height);
+  sceneDrawingOff = 1;  // only the video's frames are drawn
+  frame.assign(size_t(4) * size_t(o.width) * size_t(o.height), 0);
+  return startEncoder(o, error);
+}
+
+bool addVideoFrame(const SimOptions& o, int tick, int total, std::string& error) {
+  if (encoder < 0 || tick % 2 != 0 || tick == 0) return true;
+  // Key 6 in the replay may have changed the lights; the video keeps --lights.
+  lightCount = o.lights;
+  shadowsOn = o.lights == 1 ? 0 : 1;
+  renderScene(world.boxes, world.boxCount);
+  if (!gpuReadBackBuffer(frame.data(), 4 * o.width)) {
+    error = "--video cannot read the rendered frame";
+    return false;
+  }
+  if (!writeAll(encoderInput, frame.data(), frame.size())) {
+    error = "ffmpeg stopped taking frames";
+    return false;
+  }
+  framesWritten += 1;
+  if (framesWritten % 60 == 0 || tick + 1 >= total)
+    std::fprintf(stderr, "\rvideo: %d of %d frames", framesWritten, total / 2);
+  return true;
+}
+
+bool closeVideo(std::string& error) {
+  if (encoder < 0) return true;
+  close(encoderInput);
+  encoderInput = -1;
+  int status = 0;
+  while (waitpid(encoder, &status, 0) < 0 && errno == EINTR) {
+  }
+  encoder = -1;
+  std::fprintf(stderr, "\n");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = "ffmpeg failed to write the video";
+    return false;
+  }
+  return true;
+}
