@@ -279,7 +279,7 @@ bool decodeReplay(const uint8_t* data, size_t size, Replay& replay, std::string&
     for (int16_t& a : p.axis) a = int16_t(r.u16("pad axis"));
     p.startPressed = r.flag("pad"), p.aPressed = r.flag("pad"), p.seated = r.flag("pad");
   }
-  s.padCrossX = r.i32("aiming cross", 0, 65535 * 4096), s.padCrossY = r.i32("aiming cross", 0, 65535 * 4096);
+  s.padCrossX = r.i32("aiming cross", -1, 65535 * 4096), s.padCrossY = r.i32("aiming cross", -1, 65535 * 4096);
   s.startHash = r.u64("start hash");
 
   replay.tickCount = r.u32("tick count");

@@ -151,7 +151,7 @@ TEST(ReplayReader, RefusesFieldsOutOfRange) {
       {"generator value outside 0..1", [](Replay& r) { r.start.variationRandom.u[5] = 1.5f; }},
       {"keyboard is neither 0 nor 1", [](Replay& r) { r.start.keyDown[0x48] = 2; }},
       {"camera is not a finite number", [](Replay& r) { r.start.camera.zoom = NAN; }},
-      {"unknown event kind 9", [](Replay& r) { r.events[0].kind = 9; }},
+      {"unknown event kind 99", [](Replay& r) { r.events[0].kind = 99; }},
       {"unknown event source", [](Replay& r) { r.events[0].source = 3; }},
       {"game state is not a match state", [](Replay& r) { r.start.gameState = 10; }},
       {"arena text holds a zero byte", [](Replay& r) { r.start.arenaText = std::string("a\0b", 3); }},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/tick_input.h"
 #include "game/game_flow.h"
 #include "game/pad_input.h"
 #include "game/world.h"
@@ -20,10 +21,15 @@ int editorMode = 0;
 
 namespace {
 
-// What the game would do between ticks: take every pending event.
+// What the game does between ticks: take every pending event, then apply
+// the inputs they posted at the tick boundary.
 void pumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) handleGamepadEvent(event);
+  static TickInput input;
+  input.count = 0;
+  takePostedInputs(input);
+  applyTickInput(input);
 }
 
 struct RumbleLog {
