@@ -44,9 +44,10 @@ void planBalanceStep(Man& man, ManStep& step) {
   Vec3 Q = sub(step.support, add(step.com, scale(step.comVelocity, 10)));
   float d = std::sqrt(Q.x * Q.x + Q.z * Q.z);
   float L = std::max(1.5f * d, 1.4f);
+  float k = d > 0 ? L / d : 0;  // no direction to step in when the centre is right above the support
   man.gaitTimer = 0;
   man.gait = GaitLifting;
-  Vec3 sv = makeVec3(-0.6f * (L / d) * dotXZ(Q, step.side), 0, -(L / d) * dotXZ(Q, step.forward));
+  Vec3 sv = makeVec3(-0.6f * k * dotXZ(Q, step.side), 0, -k * dotXZ(Q, step.forward));
   man.stepHeight = 0.8f * std::sqrt(lengthSquared(sv)) + 0.5f;
   man.stepLeg = dotXZ(Q, step.side) > dot(sub(man.footOffset[1], man.footOffset[0]), sv) ? 1 : 0;
   float x0 = man.footOffset[0].x;
