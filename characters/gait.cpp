@@ -83,6 +83,7 @@ void standing(Man& man, ManStep& step) {
     if (lengthSquared(sv) > 0.16f || step.fixFeet) {
       man.stepLeg = 0;
       man.gait = GaitLifting;
+      man.gaitTimer = 0;  // the lift counts its own six steps, not the standing time
       man.stepHeight = 0.3f * std::sqrt(lengthSquared(sv)) + 0.5f;
       if (sv.z < 0.1f) {
         man.stepLeg = 1;
@@ -98,7 +99,6 @@ void lifting(Man& man, ManStep& step) {
   const Vec3& sv = man.stepVector;
   man.footOffset[man.stepLeg].y = man.standHeight - 0.05f * t;
   man.gaitTimer += 1;
-  // A re-placing of the feet starts with the standing timer: it lifts for one step only.
   if (man.gaitTimer >= 6) {
     man.gaitTimer = 0;
     man.gait = GaitSwinging;
