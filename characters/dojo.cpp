@@ -1,6 +1,7 @@
 #include "characters/dojo.h"
 
 #include "app/app_state.h"
+#include "characters/men.h"
 #include "game/world.h"
 #include "physics/box.h"
 #include "physics/box_table.h"
@@ -60,7 +61,7 @@ void buildRing(int material) {
 void buildDojo(int material) {
   clearJointTable();
   clearBoxTable();
-  world.wrestlerCount = 0;
+  clearWrestlerSlots();
   Box* floor = createBox(makeVec3(180, 3, 180), makeVec3(0, -4, 0), 1, 0.03125f);
   makeStatic(*floor);
   buildPlatform(material);

@@ -44,9 +44,10 @@ void planBalanceStep(Man& man, ManStep& step) {
   Vec3 Q = sub(step.support, add(step.com, scale(step.comVelocity, 10)));
   float d = std::sqrt(Q.x * Q.x + Q.z * Q.z);
   float L = std::max(1.5f * d, 1.4f);
+  float k = d > 0 ? L / d : 0;  // no direction to step in when the centre is right above the support
   man.gaitTimer = 0;
   man.gait = GaitLifting;
-  Vec3 sv = makeVec3(-0.6f * (L / d) * dotXZ(Q, step.side), 0, -(L / d) * dotXZ(Q, step.forward));
+  Vec3 sv = makeVec3(-0.6f * k * dotXZ(Q, step.side), 0, -k * dotXZ(Q, step.forward));
   man.stepHeight = 0.8f * std::sqrt(lengthSquared(sv)) + 0.5f;
   man.stepLeg = dotXZ(Q, step.side) > dot(sub(man.footOffset[1], man.footOffset[0]), sv) ? 1 : 0;
   float x0 = man.footOffset[0].x;
@@ -82,6 +83,7 @@ void standing(Man& man, ManStep& step) {
     if (lengthSquared(sv) > 0.16f || step.fixFeet) {
       man.stepLeg = 0;
       man.gait = GaitLifting;
+      man.gaitTimer = 0;  // the lift counts its own six steps, not the standing time
       man.stepHeight = 0.3f * std::sqrt(lengthSquared(sv)) + 0.5f;
       if (sv.z < 0.1f) {
         man.stepLeg = 1;
@@ -97,7 +99,6 @@ void lifting(Man& man, ManStep& step) {
   const Vec3& sv = man.stepVector;
   man.footOffset[man.stepLeg].y = man.standHeight - 0.05f * t;
   man.gaitTimer += 1;
-  // A re-placing of the feet starts with the standing timer: it lifts for one step only.
   if (man.gaitTimer >= 6) {
     man.gaitTimer = 0;
     man.gait = GaitSwinging;

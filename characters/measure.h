@@ -11,5 +11,9 @@ Vec3 massCentreVelocity(const Man& man);
 Vec3 angularMomentum(const Man& man, Vec3 c, Vec3 u);
 // Twice the kinetic energy.
 float motionEnergy(const Man& man);
-// Cosine of the bend between links a and b whose far ends lie c apart (1 = straight).
+// Cosine of the bend between links a and b whose far ends lie c apart (1 = straight),
+// always within [-1, 1].
 float lawOfCosines(float a, float b, float c);
+// True when a position, orientation or velocity of one of the 15 boxes is not
+// a finite number: the body is broken and can no longer stand for anything.
+bool hasNonFinitePart(const Man& man);

@@ -1,5 +1,7 @@
 #include "characters/men.h"
 
+#include <cstring>
+
 #include "app/app_state.h"
 #include "characters/build_man.h"
 #include "characters/routine.h"
@@ -14,14 +16,23 @@ constexpr float twoPi = 6.2831853f;
 // Opponent slot of wrestler i of n, with h keyboard players.
 int defaultOpponent(int i, int n, int h) {
   if (n == 4) return (h == 1 && i > 0) ? 0 : (i + 2) % 4;
+  if (n == 2 && h == 0) return 1 - i;  // two computers fight each other from the start
   if (i < h) return i + h >= n ? n - 1 : i + h;
   return 0;
 }
 
 }  // namespace
 
+void clearWrestlerSlots() {
+  for (Man& man : world.wrestlers) std::memset(static_cast<void*>(&man), 0, sizeof man);
+  world.wrestlerCount = 0;
+}
+
 void placeMen() {
   int n = world.menCount, h = world.humanCount;
+  // A wrestler reads its opponent's controller kind when it is built; a slot
+  // not built yet must not answer with the wrestler of the last world.
+  clearWrestlerSlots();
   for (int& p : world.placeOf) p = -1;
   world.menRemaining = n;
   world.tickCount = 0;

@@ -1,5 +1,6 @@
 // The joint motors and the whole-body measurements.
 #include <cmath>
+#include <initializer_list>
 
 #include "characters/measure.h"
 #include "characters/men.h"
@@ -22,6 +23,9 @@ void driveMotor(const Joint& joint, const JointTarget& target) {
                  0.4f * 0.25f);
   Vec3 e = sub(add(p, q), sub(A->angularVelocity, B->angularVelocity));
   float e2 = lengthSquared(e);
+  // A broken body (or a target that is no direction) gives no correction
+  // rather than spreading through the solver to every body it is joined to.
+  if (!std::isfinite(e2)) return;
   if (e2 > target.strength * target.strength) e = scale(e, target.strength / std::sqrt(e2));
   Vec3 impulse = scale(e, 0.7f / (A->invInertia + B->invInertia));
   applyAngularImpulsePair(*A, *B, impulse);
@@ -77,5 +81,20 @@ float motionEnergy(const Man& man) {
 float lawOfCosines(float a, float b, float c) {
   if (a + b <= c) return 1.0f;
   if (b > a + c) return -1.0f;
-  return -(b * b - c * c + a * a) / (2.0f * a * b);
+  // a longer than b + c (a far end pulled in closer than the links can fold),
+  // rounding near the limits, and a zero length all leave [-1, 1]: the links
+  // are then folded flat.
+  float cosine = -(b * b - c * c + a * a) / (2.0f * a * b);
+  if (cosine > 1.0f) return 1.0f;
+  if (cosine >= -1.0f) return cosine;
+  return -1.0f;
+}
+
+bool hasNonFinitePart(const Man& man) {
+  for (const Box* box : man.bodies) {
+    for (Vec3 v : {box->position, box->velocity, box->angularVelocity, row(box->orientation, 0),
+                   row(box->orientation, 1), row(box->orientation, 2)})
+      if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return true;
+  }
+  return false;
 }

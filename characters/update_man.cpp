@@ -217,9 +217,53 @@ void poseArms(Man& man, const ManStep& step, float dz) {
   }
 }
 
-}  // namespace
+bool isFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-void updateMan(Man& man, Man* opponentSlot) {
+bool controllerIsFinite(const Man& m) {
+  const float values[] = {m.stepHeight, m.bowPitch,  m.pitch,     m.pitchRate, m.pitchBias,
+                          m.roll,       m.weightShift, m.liftSpeed, m.liftLevel, m.lastSway,
+                          m.balanceGain, m.turnRate, m.turnInput, m.readyBlend};
+  for (float v : values)
+    if (!std::isfinite(v)) return false;
+  return isFinite(m.footOffset[0]) && isFinite(m.footOffset[1]) && isFinite(m.stepVector) &&
+         isFinite(m.drift) && isFinite(m.balanceOffset);
+}
+
+// A controller value that is no longer a number (fed by a broken body, or
+// pushed past the float range) would stay so for good: the controller starts
+// again from the stance it is built with, its balance fading in as after
+// getting up.
+void restartController(Man& m) {
+  if (m.gait == GaitLifting || m.gait == GaitSwinging) {
+    m.gait = GaitStanding;
+    m.gaitTimer = 0;
+  }
+  m.footOffset[0] = makeVec3(0.5f, m.standHeight, 0);
+  m.footOffset[1] = makeVec3(-0.5f, m.standHeight, 0);
+  m.stepVector = makeVec3(0, 0, 0);
+  m.stepHeight = 0;
+  m.drift = makeVec3(0, 0, 0);
+  m.balanceOffset = makeVec3(0, 0, 0);
+  m.bowPitch = m.pitch = m.pitchRate = m.pitchBias = m.roll = 0;
+  m.weightShift = 0.5f;
+  m.liftSpeed = m.liftLevel = m.lastSway = 0;
+  m.balanceGain = 0;
+  m.turnRate = m.turnInput = 0;
+  m.readyBlend = 0;
+}
+
+// The motors must only ever be handed directions: a joint whose target is not
+// finite goes limp in its build pose for this step.
+void keepTargetsFinite(Man& m) {
+  for (int j = 0; j < manJointCount; j++) {
+    const JointTarget& t = m.targets[j];
+    if (isFinite(t.primary) && isFinite(t.secondary) && std::isfinite(t.strength)) continue;
+    m.targets[j] = m.restTargets[j];
+    m.targets[j].strength = 0;
+  }
+}
+
+void runStep(Man& man, Man* opponentSlot) {
   ManStep step;
   // 1. Measure.
   step.com = massCentre(man);
@@ -314,4 +358,12 @@ void updateMan(Man& man, Man* opponentSlot) {
   // 20. Holding start while free lets the legs and trunk go limp.
   if ((man.action == 0 || man.action == 5) && (step.input & CommandStart))
     for (int j = 0; j < 8; j++) man.targets[j].strength = 0;
+}
+
+}  // namespace
+
+void updateMan(Man& man, Man* opponentSlot) {
+  runStep(man, opponentSlot);
+  if (!controllerIsFinite(man)) restartController(man);
+  keepTargetsFinite(man);
 }

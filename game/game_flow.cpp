@@ -149,6 +149,8 @@ void newMatch() {
   setCursorShown(0);
   restartMusic(6);
   world.tickCount = 0;
+  world.matchStartTick = 0;  // the clocks of the last match must not run into this one
+  world.overTicks = 0;
   resetCamera();
   world.physicsRandom.seed(1434, 6431);
   world.gameState = StateWaiting;

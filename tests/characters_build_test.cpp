@@ -159,6 +159,7 @@ TEST_F(CharactersBuild, PlaceMenPairsOpponentsByPlayerCount) {
   } cases[] = {
       {4, 2, {2, 3, 0, 1}}, {4, 1, {2, 0, 0, 0}}, {4, 0, {2, 3, 0, 1}}, {3, 0, {0, 0, 0}},
       {3, 1, {1, 0, 0}},    {3, 2, {2, 2, 0}},    {2, 1, {1, 0}},       {2, 2, {1, 1}},
+      {2, 0, {1, 0}},  // two computers fight each other from the start
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "n " << c.n << " h " << c.h);

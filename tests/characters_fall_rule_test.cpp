@@ -1,6 +1,8 @@
 // The match rule: who has fallen, the standings and the decided bouts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "characters/body_plan.h"
 #include "characters/men.h"
 #include "characters/routine.h"
@@ -146,6 +148,50 @@ TEST_F(FallRule, UncountedWorldWritesNoStandingOutsideTheTable) {
   evaluate(0);
   EXPECT_EQ(world.wrestlers[0].lost, 1);
   for (int p = 0; p < 4; p++) EXPECT_EQ(world.placeOf[p], -1);
+}
+
+// A wrestler whose body is no longer a number has fallen once the fall rule
+// is armed, and is never placed first: not as the last one up, not as the
+// winner of the bout it broke in afterwards.
+TEST_F(FallRule, BrokenBodyFallsAndNeverWins) {
+  auto breakBody = [](int w) { world.wrestlers[w].bodies[PartChest]->velocity.y = std::nanf(""); };
+
+  place(3);
+  breakBody(1);
+  evaluate(1);
+  EXPECT_EQ(world.wrestlers[1].lost, 1);
+  EXPECT_EQ(world.placeOf[2], 1);
+  EXPECT_EQ(world.wrestlers[0].action, ActionDecided) << "its opponent's bout is decided";
+
+  // The other one falls first, leaving only the broken one up: no winner.
+  place(2);
+  breakBody(1);
+  touch(0, PartHead);
+  evaluate(0);
+  EXPECT_EQ(world.gameState, StateOver);
+  EXPECT_EQ(world.placeOf[0], -1);
+  evaluate(1);
+  EXPECT_EQ(world.wrestlers[1].lost, 1);
+  EXPECT_EQ(world.placeOf[0], -1);
+  EXPECT_EQ(world.placeOf[1], 0);
+
+  // The winner breaks after the bout: it loses first place.
+  place(2);
+  touch(0, PartHead);
+  evaluate(0);
+  evaluate(1);
+  ASSERT_EQ(world.placeOf[0], 1);
+  world.tickCount += 1;
+  breakBody(1);
+  evaluate(1);
+  EXPECT_EQ(world.placeOf[0], -1);
+
+  // While waiting nobody loses, broken or not.
+  place(2);
+  world.gameState = StateWaiting;
+  breakBody(0);
+  evaluate(0);
+  EXPECT_EQ(world.wrestlers[0].lost, 0);
 }
 
 }  // namespace

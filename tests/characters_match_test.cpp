@@ -20,6 +20,7 @@ struct TickTrace {
   int tick, state;
   std::vector<ManTrace> men;
   int placeOf[4];
+  int boxes;
 };
 
 struct SimRun {
@@ -71,6 +72,7 @@ TickTrace parseTick(const std::string& line) {
     readNumber(line, ",", at, v);
     t.placeOf[p] = static_cast<int>(v);
   }
+  if (readNumber(line, "\"boxes\":", at, v)) t.boxes = static_cast<int>(v);
   return t;
 }
 
@@ -154,6 +156,27 @@ TEST(CharactersMatch, ComputerWrestlersOpenTheBout) {
     ASSERT_GE(actions.size(), 4u) << "wrestler " << m;
     EXPECT_EQ(std::vector<int>(actions.begin(), actions.begin() + 4), (std::vector<int>{4, 1, 2, 3}))
         << "wrestler " << m;
+  }
+}
+
+// The stage of "Up on the stage" breaks under a stamping foot: it must hold
+// while the wrestlers wait and crouch on it, and the bout must start there.
+TEST(CharactersMatch, StageHoldsWhileTheWrestlersWait) {
+  for (int men : {2, 4}) {
+    SCOPED_TRACE(testing::Message() << men << " wrestlers");
+    SimRun run = runSim("--arena 4 --men " + std::to_string(men) + " --humans 0 --ticks 800 --trace 10");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_FALSE(run.ticks.empty());
+    int boxes = -1;
+    bool fighting = false;
+    for (const TickTrace& t : run.ticks) {
+      fighting = fighting || t.state == 1;
+      if (t.state != 0) continue;
+      if (boxes < 0) boxes = t.boxes;
+      EXPECT_EQ(t.boxes, boxes) << "a box broke while waiting, tick " << t.tick;
+      for (const ManTrace& m : t.men) EXPECT_GT(m.headY, 15.0f) << "still up on the stage, tick " << t.tick;
+    }
+    EXPECT_TRUE(fighting);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
+#include "characters/character_state.h"
 #include "game/game_flow.h"
 #include "game/world.h"
 
@@ -91,6 +92,55 @@ TEST_F(GameFlow, HiddenPartDropsClicksAndCountsDownTheCooldown) {
   runFrame(false);
   EXPECT_EQ(clickX, -1);
   EXPECT_EQ(world.throwCooldown, 4);
+}
+
+// A rematch starts from the same clocks and draws the same wrestlers as the
+// first match of the same seed: nothing of the last match carries over, and
+// two computers fight each other from the first tick.
+TEST_F(GameFlow, RematchStartsAfreshWithTheComputersPaired) {
+  struct AiDraws {
+    int ready, tap, walkDelay, turnTicks, oneHanded;
+    bool operator==(const AiDraws& o) const {
+      return ready == o.ready && tap == o.tap && walkDelay == o.walkDelay && turnTicks == o.turnTicks &&
+             oneHanded == o.oneHanded;
+    }
+  };
+  auto draws = [](int i) {
+    const Man& m = world.wrestlers[i];
+    return AiDraws{m.aiReadyTick, m.aiTapTick, m.aiWalkDelay, m.aiTurnTicks, m.aiOneHanded};
+  };
+  for (int seed = 1; seed <= 8; seed++) {
+    for (int men : {2, 4}) {
+      SCOPED_TRACE(testing::Message() << men << " computers, seed " << seed);
+      world.menCount = men;
+      // The first match after the menu, whose slots were never used.
+      enterMenu();
+      world.variationRandom.seed(seed, 4000);
+      newMatch();
+      AiDraws first[4];
+      for (int i = 0; i < men; i++) first[i] = draws(i);
+      if (men == 2) {
+        EXPECT_EQ(world.wrestlers[0].opponent, &world.wrestlers[1]);
+        EXPECT_EQ(world.wrestlers[1].opponent, &world.wrestlers[0]);
+      }
+      // Decided some time into a fight: Space starts the rematch.
+      world.gameState = StateOver;
+      world.tickCount = 2500;
+      world.matchStartTick = 900;
+      world.overTicks = 700;
+      world.variationRandom.seed(seed, 4000);
+      onKeyDown(scan::Space);
+      runFrame(true);
+      ASSERT_EQ(world.gameState, StateWaiting);
+      EXPECT_EQ(world.matchStartTick, 0);
+      EXPECT_EQ(world.overTicks, 0);
+      for (int i = 0; i < men; i++) EXPECT_TRUE(draws(i) == first[i]) << "wrestler " << i;
+      if (men == 2) {
+        EXPECT_EQ(world.wrestlers[0].opponent, &world.wrestlers[1]);
+        EXPECT_EQ(world.wrestlers[1].opponent, &world.wrestlers[0]);
+      }
+    }
+  }
 }
 
 TEST_F(GameFlow, PauseStillCountsTicks) {
