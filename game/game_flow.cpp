@@ -116,10 +116,12 @@ void enterMenu() {
   setCursorShown(1);
   clickX = -1;
   world.gameState = StateMenu;
+  setSimulationFloatMode();
   buildMenu();
 }
 
 void newMatch() {
+  setSimulationFloatMode();  // every world is built in the simulation's arithmetic
   setCursorShown(0);
   restartMusic(6);
   world.tickCount = 0;
