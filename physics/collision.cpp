@@ -9,6 +9,10 @@
 
 namespace {
 
+// An overlap larger than this share of the smaller box is deep.
+constexpr float deepShare = 0.25f;
+constexpr int maxPointsPerDeepPair = 4;
+
 bool arePartners(const Box& a, const Box& b) {
   for (const PartnerNode* node = a.partners; node; node = node->next)
     if (node->other == &b) return true;
@@ -97,9 +101,9 @@ const ContactCache* cachedGroup(const Box& a, const Box& b) {
 }
 
 // The overlap's cut vertices become contact points; a pair with more than
-// maxPointsPerPair of them keeps an evenly spread selection, so one pair can
-// never crowd out the support of the others.
-void addContactPoints(Box& a, Box& b, const Box& overlap, Vec3 n) {
+// `share` of them keeps an evenly spread selection, so one pair can never
+// crowd out the support of the others.
+void addContactPoints(Box& a, Box& b, const Box& overlap, Vec3 n, int share) {
   const ContactCache* cache = cachedGroup(a, b);
   int cachedLeft = cache ? cache->count : 0;
   int iterations = a.contactIterations > b.contactIterations ? a.contactIterations : b.contactIterations;
@@ -109,9 +113,9 @@ void addContactPoints(Box& a, Box& b, const Box& overlap, Vec3 n) {
   for (int i = 0; i < overlap.vertexCount; i++) {
     const Vertex& v = overlap.vertices[i];
     if (v.fromCut != 1) continue;
-    // The s-th cut vertex is taken when it opens the next of maxPointsPerPair equal shares.
+    // The s-th cut vertex is taken when it opens the next of `share` equal shares.
     int s = seen++;
-    if (cutCount > maxPointsPerPair && s * maxPointsPerPair / cutCount < taken) continue;
+    if (cutCount > share && s * share / cutCount < taken) continue;
     taken += 1;
     if (world.contactCount == maxContactPoints) {
       world.droppedContacts += 1;
@@ -141,7 +145,7 @@ void stampGroundTicks(Box& box, const Box& other, Vec3 centre) {
   if (lengthSquared(sub(centre, world.ringCentre)) > reach * reach) box.lastOutsideTick = world.tickCount;
 }
 
-void recordPenetration(Box& a, Box& b, const Box& overlap, Vec3 n) {
+void recordPenetration(Box& a, Box& b, const Box& overlap, Vec3 n, bool deep) {
   Vec3 centre = add(mulTransposedVec(a.orientation, overlap.centroid), a.position);
   if (world.penaltyCount < maxPenaltyForces) {
     PenaltyForce& p = world.penaltyForces[world.penaltyCount++];
@@ -149,6 +153,7 @@ void recordPenetration(Box& a, Box& b, const Box& overlap, Vec3 n) {
     p.force = scale(n, overlap.volume6 / (a.invMass + b.invMass) * world.penaltyStiffness);
     p.boxA = &a;
     p.boxB = &b;
+    p.deep = deep;
   } else {
     world.droppedPenalties += 1;
   }
@@ -181,8 +186,11 @@ int collide(Box& a, Box& b) {
     n = fallbackNormal(a, b);
   else
     normalize(n);
-  addContactPoints(a, b, overlap, n);
-  if (overlap.volume6 > 1e-9f) recordPenetration(a, b, overlap, n);
+  // Boxes built into one another are parted mostly by the penalty force; a
+  // few contact points suffice to keep them from closing in further.
+  bool deep = overlap.volume6 > deepShare * std::fmin(a.volume6, b.volume6);
+  addContactPoints(a, b, overlap, n, deep ? maxPointsPerDeepPair : maxPointsPerPair);
+  if (overlap.volume6 > 1e-9f) recordPenetration(a, b, overlap, n, deep);
   return 1;
 }
 
@@ -194,13 +202,15 @@ bool boxesOverlap(Box& a, Box& b) {
 namespace {
 
 bool hasShareLeft(const Box& box, int slot) {
-  return box.isStatic || (world.overlapCount[slot] < maxOverlapsPerBox && world.contactShare[slot] < maxPointsPerBox);
+  return box.isStatic || (world.overlapCount[slot] < maxOverlapsPerBox && world.contactShare[slot] < maxPointsPerBox &&
+                          world.deepCount[slot] < maxDeepPairsPerBox);
 }
 
-void chargePair(const Box& box, int slot, int points) {
+void chargePair(const Box& box, int slot, int points, bool deep) {
   if (box.isStatic) return;
   world.overlapCount[slot] += 1;
   world.contactShare[slot] = uint16_t(world.contactShare[slot] + points);
+  world.deepCount[slot] += deep;
 }
 
 }  // namespace
@@ -212,6 +222,7 @@ void findContacts() {
   for (int i = 0; i < world.boxCount; i++) {
     world.overlapCount[i] = 0;
     world.contactShare[i] = 0;
+    world.deepCount[i] = 0;
   }
   for (int i = 0; i < world.boxCount; i++) {
     Box& a = world.boxes[i];
@@ -227,8 +238,9 @@ void findContacts() {
       int points = world.contactCount, penalties = world.penaltyCount;
       collide(a, b);
       if (world.contactCount == points && world.penaltyCount == penalties) continue;
-      chargePair(a, i, world.contactCount - points);
-      chargePair(b, j, world.contactCount - points);
+      bool deep = world.penaltyCount > penalties && world.penaltyForces[penalties].deep;
+      chargePair(a, i, world.contactCount - points, deep);
+      chargePair(b, j, world.contactCount - points, deep);
     }
   }
 }

@@ -113,21 +113,16 @@ void prepareJoint(Joint& joint) {
     joint.twistAxis = normalized(e);
     applyAngularPair(joint, scale(joint.twistAxis, joint.twistImpulse));
   } else {
-    // The twist is measured after the swing is taken out of w1. When u1 and u2
-    // point nearly opposite ways the swing axis is noise and so is the twist:
-    // the row then rests, as it does when the twist axis itself vanishes.
     float theta = std::atan2(std::sqrt(sigma), dot(u1, u2));
     Vec3 w1Unswung = w1;  // w1 with the swing taken out
     rotateAboutAxis(w1Unswung, k, std::cos(-theta), std::sin(-theta));
-    Vec3 twist = cross(w1Unswung, w2);
-    float twistSquared = lengthSquared(twist);
-    bool swingAxisSound = sigma > 1e-6f || dot(u1, u2) > 0.0f;
-    if (swingAxisSound && twistSquared > joint.twistLimit && twistSquared > 1e-12f) {
+    float eSquared = lengthSquared(e);
+    if (eSquared > joint.twistLimit) {
       joint.activeRows |= 2;
-      Vec3 t = twist;
+      Vec3 t = cross(w1Unswung, w2);
       rotateAboutAxis(t, k, std::cos(theta / 2.0f), std::sin(theta / 2.0f));
       joint.twistAxis = normalized(t);
-      float m = (std::sqrt(twistSquared) - std::sqrt(joint.twistLimit)) * 0.04f / inverseInertiaSum +
+      float m = (std::sqrt(eSquared) - std::sqrt(joint.twistLimit)) * 0.04f / inverseInertiaSum +
                 joint.twistImpulse;
       applyAngularPair(joint, scale(joint.twistAxis, m));
     } else {

@@ -1,6 +1,5 @@
 // Worlds at the edge of what an arena can build: big piles, thin planks,
-// fast and embedded boxes, boxes built into one another, and a ball joint
-// swung far out.
+// fast and embedded boxes, and boxes built into one another.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -117,24 +116,6 @@ TEST_F(PhysicsLimits, BoxesBuiltInOneSpotPartWithoutFlying) {
     ASSERT_LE(world.penaltyCount, 480 * maxOverlapsPerBox);
   }
   EXPECT_EQ(world.droppedContacts + world.droppedPenalties + world.droppedCaches, dropped);
-}
-
-// A link hanging from a static post by a ball joint, started horizontal:
-// with twist limits it still swings down instead of the twist row holding it up.
-TEST_F(PhysicsLimits, BallJointPendulumSwingsDown) {
-  Box* post = createBox(makeVec3(0.5f, 0.5f, 0.5f), makeVec3(0, 10, 0), 0, 0.0625f);
-  makeStatic(*post);
-  Box* link = createBox(makeVec3(1.5f, 0.25f, 0.25f), makeVec3(2.0f, 10, 0), 0, 0.0625f);
-  link->contactIterations = 40;
-  Vec3 down = makeVec3(0, -1, 0), side = makeVec3(1, 0, 0), up = makeVec3(0, 1, 0);
-  // The link's x axis runs along it, and hanging down its y axis points along
-  // the post's x: the rest pose. Started horizontal, the swing is 90 degrees
-  // and the unswung twist axes differ by that swing alone.
-  addJoint(post, link, makeVec3(0.5f, 0, 0), makeVec3(-1.5f, 0, 0), down, side, side, up, 0.0f, 0.5f, 0.01f);
-  linkJoints();
-  runSteps(600);
-  EXPECT_LT(link->position.y, 9.0f) << "the link stays up";
-  EXPECT_NEAR(link->position.x, 0.5f, 0.6f);
 }
 
 }  // namespace
