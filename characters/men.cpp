@@ -52,6 +52,7 @@ void placeMen() {
       if (o == i) o = (o + 1) % c;
       o = o % n;
     }
+    if (world.boxCount + manBodyCount > maxBoxes) break;  // a wrestler is whole or not there
     Man& man = world.wrestlers[used++];
     buildMan(man, p, facing, wrestlerMaterials[i], &world.wrestlers[o]);
     man.action = world.gameState == StateHiddenPart ? ActionFree : ActionWaiting;

@@ -141,10 +141,12 @@ void enterMenu() {
   setCursorShown(1);
   clickX = -1;
   world.gameState = StateMenu;
+  setSimulationFloatMode();
   buildMenu();
 }
 
 void newMatch() {
+  setSimulationFloatMode();  // every world is built in the simulation's arithmetic
   noteNewMatch();
   setCursorShown(0);
   restartMusic(6);

@@ -1,11 +1,17 @@
 #include "physics/collision.h"
 
+#include <cmath>
+
 #include "game/world.h"
 #include "physics/clip.h"
 #include "physics/plane_queue.h"
 #include "physics/step.h"
 
 namespace {
+
+// An overlap larger than this share of the smaller box is deep.
+constexpr float deepShare = 0.25f;
+constexpr int maxPointsPerDeepPair = 4;
 
 bool arePartners(const Box& a, const Box& b) {
   for (const PartnerNode* node = a.partners; node; node = node->next)
@@ -15,19 +21,102 @@ bool arePartners(const Box& a, const Box& b) {
 
 bool awakeAndMovable(const Box& box) { return !box.isStatic && !box.asleep; }
 
+// Moved faster than the sleep threshold in the last step (jointed boxes never count as quiet).
+bool isMoving(const Box& box) { return awakeAndMovable(box) && box.sleepCounter == 0; }
+
+void wake(Box& box) {
+  box.sleepCounter = 0;
+  box.asleep = 0;
+}
+
+// How deep the world point p lies inside `box` below its face f (negative outside).
+float depthBelowFace(const Box& box, const Face& face, Vec3 p) {
+  Vec3 local = mulVec(box.orientation, sub(p, box.position));
+  return (dot(face.normal, local) - face.offset) / std::sqrt(lengthSquared(face.normal));
+}
+
+// The face of `box` through which the point p leaves it most easily, or null.
+const Face* nearestExit(const Box& box, Vec3 p, float& depth) {
+  const Face* best = nullptr;
+  for (int f = 0; f < box.faceCount; f++) {
+    float d = depthBelowFace(box, box.faces[f], p);
+    if (!best || d < depth) {
+      best = &box.faces[f];
+      depth = d;
+    }
+  }
+  return best;
+}
+
+// A normal (from B into A, unit) for an overlap whose cut faces cancel out: a
+// box reaching through a thin slab, or one box inside the other. The boxes
+// part along the face through which one centre leaves the other soonest.
+Vec3 fallbackNormal(const Box& a, const Box& b) {
+  float depthA = 0.0f, depthB = 0.0f;
+  const Face* exitA = nearestExit(b, a.position, depthA);  // A's centre out of B
+  const Face* exitB = nearestExit(a, b.position, depthB);  // B's centre out of A
+  if (exitA && (!exitB || depthA <= depthB)) return normalized(negate(mulTransposedVec(b.orientation, exitA->normal)));
+  if (exitB) return normalized(mulTransposedVec(a.orientation, exitB->normal));
+  return makeVec3(0, 1, 0);
+}
+
+// Sum of the face normals' lengths: twice the overlap's surface area.
+float surfaceMeasure(const Box& overlap) {
+  float sum = 0.0f;
+  for (int f = 0; f < overlap.faceCount; f++) sum += std::sqrt(lengthSquared(overlap.faces[f].normal));
+  return sum;
+}
+
+// Clips A by B's face planes, the one most outside A's origin first. Returns
+// the intersection in A's frame, null when there is none, or A itself when B
+// has no faces.
+Box* clipOverlap(Box& a, Box& b) {
+  if (!world.clipBufferA.storage) reserveClipBuffers();
+  // Relative frame: B's face planes expressed in A's local frame.
+  Mat3 relative = mulTransposedLeft(transpose(b.orientation), transpose(a.orientation));
+  Vec3 t = mulVec(b.orientation, sub(a.position, b.position));
+  PlaneQueue queue;
+  for (int f = 0; f < b.faceCount; f++) {
+    const Face& face = b.faces[f];
+    queue.push(dot(face.normal, t) - face.offset, mulVec(relative, face.normal));
+  }
+  Box* current = &a;
+  Box* destination = &world.clipBufferA;
+  while (queue.count > 0) {
+    float key = queue.keys[0];
+    Vec3 normal = queue.payloads[0];
+    queue.popMin();
+    clipPolyhedron(*destination, *current, normal, -key);
+    if (destination->faceCount == 0) return nullptr;
+    current = destination;
+    destination = current == &world.clipBufferA ? &world.clipBufferB : &world.clipBufferA;
+  }
+  return current;
+}
+
 const ContactCache* cachedGroup(const Box& a, const Box& b) {
   for (const ContactCache* cache = a.contactCache; cache; cache = cache->next)
     if (cache->other == &b) return cache;
   return nullptr;
 }
 
-void addContactPoints(Box& a, Box& b, const Box& overlap, Vec3 n) {
+// The overlap's cut vertices become contact points; a pair with more than
+// `share` of them keeps an evenly spread selection, so one pair can never
+// crowd out the support of the others.
+void addContactPoints(Box& a, Box& b, const Box& overlap, Vec3 n, int share) {
   const ContactCache* cache = cachedGroup(a, b);
   int cachedLeft = cache ? cache->count : 0;
   int iterations = a.contactIterations > b.contactIterations ? a.contactIterations : b.contactIterations;
+  int cutCount = 0;
+  for (int i = 0; i < overlap.vertexCount; i++) cutCount += overlap.vertices[i].fromCut == 1;
+  int seen = 0, taken = 0;
   for (int i = 0; i < overlap.vertexCount; i++) {
     const Vertex& v = overlap.vertices[i];
     if (v.fromCut != 1) continue;
+    // The s-th cut vertex is taken when it opens the next of `share` equal shares.
+    int s = seen++;
+    if (cutCount > share && s * share / cutCount < taken) continue;
+    taken += 1;
     if (world.contactCount == maxContactPoints) {
       world.droppedContacts += 1;
       continue;
@@ -56,7 +145,7 @@ void stampGroundTicks(Box& box, const Box& other, Vec3 centre) {
   if (lengthSquared(sub(centre, world.ringCentre)) > reach * reach) box.lastOutsideTick = world.tickCount;
 }
 
-void recordPenetration(Box& a, Box& b, const Box& overlap, Vec3 n) {
+void recordPenetration(Box& a, Box& b, const Box& overlap, Vec3 n, bool deep) {
   Vec3 centre = add(mulTransposedVec(a.orientation, overlap.centroid), a.position);
   if (world.penaltyCount < maxPenaltyForces) {
     PenaltyForce& p = world.penaltyForces[world.penaltyCount++];
@@ -64,68 +153,94 @@ void recordPenetration(Box& a, Box& b, const Box& overlap, Vec3 n) {
     p.force = scale(n, overlap.volume6 / (a.invMass + b.invMass) * world.penaltyStiffness);
     p.boxA = &a;
     p.boxB = &b;
+    p.deep = deep;
   } else {
     world.droppedPenalties += 1;
   }
   stampGroundTicks(a, b, centre);
   stampGroundTicks(b, a, centre);
   a.lastContactTick = b.lastContactTick = world.tickCount;
-  if (!b.isStatic) a.sleepCounter = 0;
-  if (!a.isStatic) b.sleepCounter = 0;
-  a.asleep = b.asleep = 0;
+  // Only a partner that moved wakes a box: boxes resting on each other leave
+  // each other alone and fall asleep like a box on the ground.
+  bool aMoves = isMoving(a), bMoves = isMoving(b);
+  if (bMoves) wake(a);
+  if (aMoves) wake(b);
 }
 
 }  // namespace
 
 int collide(Box& a, Box& b) {
   if (arePartners(a, b)) return 0;
-  if (!world.clipBufferA.storage) reserveClipBuffers();
-
-  // Relative frame: B's face planes expressed in A's local frame.
-  Mat3 relative = mulTransposedLeft(transpose(b.orientation), transpose(a.orientation));
-  Vec3 t = mulVec(b.orientation, sub(a.position, b.position));
-  PlaneQueue queue;
-  for (int f = 0; f < b.faceCount; f++) {
-    const Face& face = b.faces[f];
-    queue.push(dot(face.normal, t) - face.offset, mulVec(relative, face.normal));
-  }
-
-  // Clip A by the planes, the one most outside A's origin first.
-  Box* current = &a;
-  Box* destination = &world.clipBufferA;
-  while (queue.count > 0) {
-    float key = queue.keys[0];
-    Vec3 normal = queue.payloads[0];
-    queue.popMin();
-    clipPolyhedron(*destination, *current, normal, -key);
-    if (destination->faceCount == 0) return 0;
-    current = destination;
-    destination = current == &world.clipBufferA ? &world.clipBufferB : &world.clipBufferA;
-  }
-
+  Box* clipped = clipOverlap(a, b);
+  if (!clipped) return 0;
   // B without faces queued no plane: nothing to measure (and A's own mass
   // properties must not be recomputed as if it were the overlap).
-  if (current == &a) return 1;
-  Box& overlap = *current;
+  if (clipped == &a) return 1;
+  Box& overlap = *clipped;
   computeVolume(overlap);
+  // The cut faces' normals sum to the contact direction; when they nearly
+  // cancel, that sum is rounding noise and another normal must do.
   Vec3 n = mulTransposedVec(a.orientation, overlap.normalSum);
-  if (lengthSquared(n) < 1e-20f) return 1;
-  normalize(n);
-  addContactPoints(a, b, overlap, n);
-  if (overlap.volume6 > 1e-9f) recordPenetration(a, b, overlap, n);
+  float surface = surfaceMeasure(overlap);
+  if (lengthSquared(n) < 1e-20f || lengthSquared(n) < (surface * 1e-3f) * (surface * 1e-3f))
+    n = fallbackNormal(a, b);
+  else
+    normalize(n);
+  // Boxes built into one another are parted mostly by the penalty force; a
+  // few contact points suffice to keep them from closing in further.
+  bool deep = overlap.volume6 > deepShare * std::fmin(a.volume6, b.volume6);
+  addContactPoints(a, b, overlap, n, deep ? maxPointsPerDeepPair : maxPointsPerPair);
+  if (overlap.volume6 > 1e-9f) recordPenetration(a, b, overlap, n, deep);
   return 1;
 }
 
+bool boxesOverlap(Box& a, Box& b) {
+  Box* clipped = clipOverlap(a, b);
+  return clipped && clipped != &a;
+}
+
+namespace {
+
+bool hasShareLeft(const Box& box, int slot) {
+  return box.isStatic || (world.overlapCount[slot] < maxOverlapsPerBox && world.contactShare[slot] < maxPointsPerBox &&
+                          world.deepCount[slot] < maxDeepPairsPerBox);
+}
+
+void chargePair(const Box& box, int slot, int points, bool deep) {
+  if (box.isStatic) return;
+  world.overlapCount[slot] += 1;
+  world.contactShare[slot] = uint16_t(world.contactShare[slot] + points);
+  world.deepCount[slot] += deep;
+}
+
+}  // namespace
+
+// A movable box past its share of pairs or contact points (see
+// maxOverlapsPerBox) is tested no further in this step. This bounds the work
+// and the tables when many boxes are built into one another.
 void findContacts() {
+  for (int i = 0; i < world.boxCount; i++) {
+    world.overlapCount[i] = 0;
+    world.contactShare[i] = 0;
+    world.deepCount[i] = 0;
+  }
   for (int i = 0; i < world.boxCount; i++) {
     Box& a = world.boxes[i];
     if (a.disabled) continue;
     bool aMoves = awakeAndMovable(a);
     for (int j = 0; j < i; j++) {
+      if (!hasShareLeft(a, i)) break;
       Box& b = world.boxes[j];
       if (b.disabled || (!aMoves && !awakeAndMovable(b))) continue;
+      if (!hasShareLeft(b, j)) continue;
       float reach = a.radius + b.radius;
-      if (lengthSquared(sub(a.position, b.position)) < reach * reach) collide(a, b);
+      if (!(lengthSquared(sub(a.position, b.position)) < reach * reach)) continue;
+      int points = world.contactCount, penalties = world.penaltyCount;
+      collide(a, b);
+      if (world.contactCount == points && world.penaltyCount == penalties) continue;
+      bool deep = world.penaltyCount > penalties && world.penaltyForces[penalties].deep;
+      chargePair(a, i, world.contactCount - points, deep);
+      chargePair(b, j, world.contactCount - points, deep);
     }
   }
 }

@@ -8,3 +8,5 @@ void findContacts();
 // Narrow phase for one pair (A the higher table index): clips A by B's face
 // planes; returns 0 for jointed partners or no intersection, 1 otherwise.
 int collide(Box& boxA, Box& boxB);
+// True when the two boxes' polyhedra intersect (jointed or not); records nothing.
+bool boxesOverlap(Box& boxA, Box& boxB);

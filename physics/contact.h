@@ -23,6 +23,7 @@ struct PenaltyForce {
   Vec3 force;  // impulse on A at point; B gets its negative
   Box* boxA;
   Box* boxB;
+  bool deep;   // the overlap is over a quarter of the smaller box
 };
 
 constexpr int maxCachedImpulses = 16;

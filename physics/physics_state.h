@@ -10,9 +10,20 @@
 constexpr int maxBoxes = 512;
 constexpr int maxJoints = 256;
 constexpr int maxPartnerNodes = 2 * maxJoints;
-constexpr int maxContactPoints = 2048;
-constexpr int maxPenaltyForces = 2048;
-constexpr int maxContactCaches = 8192;
+// A pair yields at most maxPointsPerPair contact points, and a movable box is
+// tested against no further boxes in a step once it takes part in
+// maxOverlapsPerBox overlapping pairs or maxPointsPerBox contact points
+// (ordinary matches stay well below both), or in maxDeepPairsPerBox deep
+// overlaps (boxes built into one another, which cost the most). Every pair and point is charged to
+// at least one movable box, so the tables below hold the worst case of a full
+// box table.
+constexpr int maxPointsPerPair = 16;
+constexpr int maxOverlapsPerBox = 24;
+constexpr int maxPointsPerBox = 256;
+constexpr int maxDeepPairsPerBox = 4;
+constexpr int maxPenaltyForces = maxBoxes * maxOverlapsPerBox;
+constexpr int maxContactPoints = maxBoxes * (maxPointsPerBox + maxPointsPerPair);
+constexpr int maxContactCaches = maxPenaltyForces;
 
 struct PhysicsState {
   Box boxes[maxBoxes];       // the box table; removed boxes are only disabled
@@ -31,6 +42,9 @@ struct PhysicsState {
   int penaltyCount = 0;
   ContactCache cachePool[maxContactCaches];      // impulses kept for the next step
   int cacheCount = 0;
+  uint8_t overlapCount[maxBoxes];                // this step's overlapping pairs per box slot
+  uint16_t contactShare[maxBoxes];               // this step's contact points per box slot
+  uint8_t deepCount[maxBoxes];                   // this step's deep overlaps per box slot
   int droppedContacts = 0;   // contacts, forces and cache records that did not fit, ever
   int droppedPenalties = 0;
   int droppedCaches = 0;

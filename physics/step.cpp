@@ -21,6 +21,13 @@ constexpr float sleepSpeedScale = 111111.109375f;  // 1 / the sleep threshold on
 constexpr int quietStepsBeforeSleep = 30;
 constexpr float impactDecay = 0.94f;
 constexpr int debrisLimit = 90;
+// Penalty forces push overlapping boxes apart at most this fast (units per
+// step), so a box built deep inside another comes out slowly instead of flying.
+constexpr float maxPenaltySpeed = 0.02f;
+// A free box moving further than this share of its thickness in one step is
+// advanced in short hops, and stops at the first box it would newly enter.
+constexpr float sweepShare = 0.5f;
+constexpr int maxSweepHops = 64;
 
 // With more than 90 free boxes (no joint, movable, present) the lightest goes.
 void applyDebrisLimit() {
@@ -148,11 +155,79 @@ void groupAndCache() {
   }
 }
 
+// The penalty impulse, cut down so that it never makes the pair separate
+// faster than maxPenaltySpeed at the overlap's centre.
+Vec3 cappedPenalty(const PenaltyForce& p) {
+  float inverseMassSum = p.boxA->invMass + p.boxB->invMass;
+  float length = std::sqrt(lengthSquared(p.force));
+  if (!(length * inverseMassSum > 0.0f)) return p.force;
+  Vec3 direction = scale(p.force, 1.0f / length);
+  float separating = dot(sub(velocityAt(*p.boxA, p.point), velocityAt(*p.boxB, p.point)), direction);
+  float room = maxPenaltySpeed - separating;
+  if (length * inverseMassSum <= room) return p.force;
+  if (!(room > 0.0f)) return makeVec3(0, 0, 0);
+  return scale(direction, room / inverseMassSum);
+}
+
 void applyPenaltyForces() {
   for (int i = 0; i < world.penaltyCount; i++) {
     PenaltyForce& p = world.penaltyForces[i];
-    applyImpulseAt(*p.boxA, p.point, p.force);
-    applyImpulseAt(*p.boxB, p.point, negate(p.force));
+    Vec3 force = cappedPenalty(p);
+    applyImpulseAt(*p.boxA, p.point, force);
+    applyImpulseAt(*p.boxB, p.point, negate(force));
+  }
+}
+
+// Roughly the half thickness of a box: three times its volume over its surface.
+float thickness(const Box& box) {
+  float surface = 0.0f;
+  for (int f = 0; f < box.faceCount; f++) surface += std::sqrt(lengthSquared(box.faces[f].normal));
+  return surface > 0.0f ? box.volume6 / surface : 0.0f;
+}
+
+bool isFast(const Box& box) {
+  float reach = sweepShare * thickness(box);
+  return !box.partners && box.faceCount > 0 && lengthSquared(box.velocity) > reach * reach;
+}
+
+// Squared distance from p to the segment from `start` along `move`.
+float distanceToMoveSquared(Vec3 p, Vec3 start, Vec3 move) {
+  float along = lengthSquared(move);
+  float t = along > 0.0f ? dot(sub(p, start), move) / along : 0.0f;
+  t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
+  return lengthSquared(sub(p, add(start, scale(move, t))));
+}
+
+// Moves a fast free box along its velocity in hops no longer than half the
+// thinnest box in its way, stopping at the first hop that enters a box it did
+// not already touch: a contact there catches it in the next step instead of
+// letting it pass through slabs and the ground.
+void sweepFastBox(Box& box) {
+  Box* inWay[maxBoxes];
+  int count = 0;
+  Vec3 start = box.position;
+  Vec3 move = box.velocity;
+  float thinnest = thickness(box);
+  for (int i = 0; i < world.boxCount; i++) {
+    Box& other = world.boxes[i];
+    if (&other == &box || other.disabled || other.faceCount == 0) continue;
+    float reach = box.radius + other.radius;
+    if (!(distanceToMoveSquared(other.position, start, move) < reach * reach)) continue;
+    if (boxesOverlap(box, other)) continue;
+    inWay[count++] = &other;
+    float t = thickness(other);
+    if (t < thinnest) thinnest = t;
+  }
+  int hops = 1;
+  float hopLength = sweepShare * thinnest;
+  if (hopLength > 0.0f) {
+    float needed = std::ceil(std::sqrt(lengthSquared(move)) / hopLength);
+    hops = needed < float(maxSweepHops) ? int(needed) : maxSweepHops;
+  }
+  for (int h = 1; h <= hops; h++) {
+    box.position = add(start, scale(move, float(h) / float(hops)));
+    for (int k = 0; k < count; k++)
+      if (boxesOverlap(box, *inWay[k])) return;
   }
 }
 
@@ -181,7 +256,13 @@ void solve() {
 void integrate(Box& box) {
   if (box.disabled || box.isStatic) return;
   if (!box.asleep) {
-    integratePose(box);
+    if (isFast(box)) {
+      rotateRowsByVector(box.orientation, box.angularVelocity);
+      orthonormalize(box.orientation);
+      sweepFastBox(box);
+    } else {
+      integratePose(box);
+    }
     if (!box.partners) {
       float q = (lengthSquared(box.velocity) + lengthSquared(box.angularVelocity)) * sleepSpeedScale;
       if (q < 1.0f) {

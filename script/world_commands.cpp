@@ -23,6 +23,14 @@ constexpr int64_t boxCommandWork = 1000;
 // The facing of direction d: 0 along +z, pi/2 along +x.
 float facingOf(const Vec3& d) { return std::atan2(d.x, d.z); }
 
+// Table slots kept for the wrestlers a match places on the start spots
+// recorded so far (the editor builds its wrestlers at once instead).
+int wrestlerRoom() {
+  if (editorMode) return 0;
+  int placed = world.menCount < world.startSpotCount ? world.menCount : world.startSpotCount;
+  return placed * manBodyCount;
+}
+
 // In the editor a wrestler is built at once into the next slot of the
 // wrestler table (up to 4): kind 2 and 3 are the keyboard players, any other
 // the computer. Its opponent is chosen when the text is done.
@@ -44,7 +52,7 @@ void buildEditorMan(Vec3 position, float facing, int kind) {
 // makes a block of half extents size at position.
 void addBox(const Vec3* a) {
   if (world.lastBox) finishBox(*world.lastBox);
-  if (world.boxCount >= maxBoxes) {
+  if (world.boxCount + wrestlerRoom() >= maxBoxes) {
     world.lastBox = nullptr;
     compileError(errTooManyBoxes);
     return;
@@ -102,6 +110,7 @@ void man(const Vec3* a) {
   }
   if (world.startSpotCount >= maxStartSpots) return;
   world.startSpots[world.startSpotCount++] = StartSpot{a[0], facing};
+  if (world.boxCount + wrestlerRoom() > maxBoxes) compileError(errTooManyBoxes);
 }
 
 // breakability(n): the last box breaks above an impulse of max(n.x, 10).

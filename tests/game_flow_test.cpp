@@ -1,6 +1,10 @@
 // The game states and the latches of a tick.
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cstring>
+#include <vector>
+
 #include "app/app_state.h"
 #include "characters/character_state.h"
 #include "game/game_flow.h"
@@ -72,6 +76,28 @@ TEST_F(GameFlow, OneComputerWrestlerIsTheHiddenPartInEveryArena) {
   newMatch();
   EXPECT_EQ(world.gameState, StateWaiting);
   EXPECT_EQ(cursorShown, 0);
+}
+
+// A world is built in the simulation's arithmetic whatever rounding mode the
+// caller left: the dojo of a match started before the first frame is the
+// same, bit for bit, as one started during the game.
+TEST_F(GameFlow, EveryWorldIsBuiltUnderTheSimulationsRounding) {
+  world.menCount = 4;
+  std::vector<Box> built[2];
+  const int modes[] = {FE_TONEAREST, FE_DOWNWARD};
+  for (int k = 0; k < 2; ++k) {
+    std::fesetround(modes[k]);
+    newMatch();
+    EXPECT_EQ(std::fegetround(), FE_DOWNWARD);
+    for (int i = 0; i < world.boxCount; ++i) built[k].push_back(world.boxes[i]);
+  }
+  std::fesetround(FE_TONEAREST);
+  ASSERT_EQ(built[0].size(), built[1].size());
+  for (size_t i = 0; i < built[0].size(); ++i) {
+    EXPECT_EQ(std::memcmp(&built[0][i].position, &built[1][i].position, sizeof(Vec3)), 0) << "box " << i;
+    EXPECT_EQ(std::memcmp(&built[0][i].orientation, &built[1][i].orientation, sizeof(Mat3)), 0) << "box " << i;
+    EXPECT_EQ(std::memcmp(&built[0][i].inertia, &built[1][i].inertia, sizeof(float)), 0) << "box " << i;
+  }
 }
 
 TEST_F(GameFlow, EscapeGoesFromAMatchToTheMenuAndFromTheMenuNowhere) {

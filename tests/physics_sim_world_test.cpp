@@ -50,4 +50,40 @@ TEST(PhysicsSimWorld, DumpsTheBoxesOfAnArenaAndTheirMotion) {
   EXPECT_NEAR(x, 0.0f, 0.01f);
 }
 
+// An arena must leave room in the box table for every wrestler the match
+// places; one that does not is refused as a whole, never played with
+// wrestlers missing their bodies.
+TEST(PhysicsSimWorld, NearlyFullArenaHasWholeWrestlersOrIsRefused) {
+  struct Case {
+    int boxes;        // loose boxes besides the ground
+    int men;
+    bool spotsFirst;  // the start spots come before the boxes in the text
+    bool refused;
+  };
+  const Case cases[] = {
+      {451, 4, false, false},  // 452 + 60 = 512: just fits
+      {452, 4, false, true},
+      {452, 4, true, true},
+      {452, 2, false, false},
+  };
+  const std::string spots =
+      "man(vec(0,0,0-20),vec(0,0,1),0);man(vec(0,0,20),vec(0,0,0-1),0);"
+      "man(vec(20,0,0),vec(0-1,0,0),0);man(vec(0-20,0,0),vec(1,0,0),0);\n";
+  for (const Case& c : cases) {
+    std::string boxes = "repeat(" + std::to_string(c.boxes) + "){ addbox(vec(0.5,0.5,0.5),vec(0,0-9,0),1,1); };\n";
+    std::string path = writeTestFile(".tbm", c.spotsFirst ? spots + boxes : boxes + spots);
+    std::string out = runSim("--mod " + path + " --men " + std::to_string(c.men) + " --world --ticks 20").out;
+    std::remove(path.c_str());
+    std::string label = std::to_string(c.boxes) + " boxes, " + std::to_string(c.men) + " men";
+    size_t last = out.find("{\"event\":\"world\",\"tick\":20,");
+    ASSERT_NE(last, std::string::npos) << label << out;
+    // Whole wrestlers: 14 joints each, all of them placed.
+    std::string whole = "\"joints\":" + std::to_string(14 * c.men) + ",\"wrestlers\":" + std::to_string(c.men) + ",";
+    EXPECT_NE(out.find(whole, last), std::string::npos) << label;
+    const char* refusal = "\"error\":\"Too many boxes: at most 512 in a world, the ground included\"";
+    EXPECT_EQ(out.find(refusal, last) != std::string::npos, c.refused) << label;
+    EXPECT_NE(out.find("\"contactsDropped\":0}", last), std::string::npos) << label;
+  }
+}
+
 }  // namespace

@@ -93,6 +93,8 @@ void printWorldEvent(int tick) {
   }
   std::printf("],\"joints\":%d,\"wrestlers\":%d,", world.jointCount, world.wrestlerCount);
   printStartSpots();
+  // Contact points, penalty forces and cache records that found no room, ever.
+  std::printf(",\"contactsDropped\":%d", world.droppedContacts + world.droppedPenalties + world.droppedCaches);
   std::printf("}\n");
 }
 
