@@ -8,6 +8,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -230,17 +231,20 @@ class ScriptEditorBuild : public ScriptArena {
   void SetUp() override {
     ScriptArena::SetUp();
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    const std::string dir = ::testing::TempDir() + "script_editor_build";
-    mkdir(dir.c_str(), 0700);
+    // A folder of its own: tests run side by side must not share "edited.txt".
+    char pattern[] = "/tmp/grappler-script-editor-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    std::remove("asm.txt");
     editorMode = 1;
   }
   void TearDown() override {
     editorMode = 0;
     EXPECT_EQ(chdir(previous), 0);
+    if (!dir.empty()) std::filesystem::remove_all(dir);
     ScriptArena::TearDown();
   }
+  std::string dir;
   // Makes text the editor's text (as if loaded from "edited.txt") and builds it.
   static void buildInEditor(const char* text) {
     { std::ofstream("edited.txt") << text; }
