@@ -147,10 +147,11 @@ TEST_F(ScriptArena, TheBoxTableLimitStopsTheText) {
   ::testing::internal::CaptureStderr();
   ASSERT_EQ(build("repeat(511){ addbox(vec(1,1,1), vec(0,5,0), 0, 1); }"), "");
   EXPECT_EQ(world.boxCount, 512);
+  const int refusedBefore = world.refusedBoxes;  // counted over the whole process
   EXPECT_EQ(build("repeat(512){ addbox(vec(1,1,1), vec(0,5,0), 0, 1); }"),
             "Too many boxes: at most 512 in a world, the ground included");
   EXPECT_EQ(world.boxCount, 0);
-  EXPECT_EQ(world.refusedBoxes, 0);  // refused before the table overflowed
+  EXPECT_EQ(world.refusedBoxes, refusedBefore);  // refused before the table overflowed
   ::testing::internal::GetCapturedStderr();
 }
 
