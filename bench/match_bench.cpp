@@ -10,6 +10,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/bench_world.h"
 #include "characters/dojo.h"
 #include "characters/men.h"
 #include "game/game_flow.h"
@@ -39,7 +40,7 @@ void tick() {
 
 // A fresh 4-computer match, run on until the fight is under way.
 void startMatch(int wrestlers) {
-  setSimulationFloatMode();
+  emptyBenchWorld();
   world.gameState = StateWaiting;
   world.arenaIndex = 0;
   world.matchStartTick = 0;

@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/bench_world.h"
 #include "game/world.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
@@ -35,9 +36,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 void emptyWorld() {
-  std::fesetround(FE_DOWNWARD);
-  clearBoxTable();
-  clearJointTable();
+  emptyBenchWorld();
   reserveClipBuffers();
   world.tickCount = 0;
   world.physicsRandom.seed(1434, 6431);

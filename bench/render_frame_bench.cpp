@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "bench/bench_world.h"
 #include "game/world.h"
 #include "physics/box_table.h"
 #include "platform/gl_backend.h"
@@ -22,7 +23,7 @@ namespace {
 // About a match's worth: a floor, 60 limb-sized boxes in four groups, a ring
 // of 31 slats and a few crates — 100 boxes in all, turned every which way.
 void buildScene() {
-  clearBoxTable();
+  emptyBenchWorld();
   makeStatic(*createBox(makeVec3(100, 10, 100), makeVec3(0, -20, 0), 1, 0.0625f));
   for (int man = 0; man < 4; ++man)
     for (int part = 0; part < 15; ++part) {

@@ -37,9 +37,13 @@ if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
     [ -d "$corpus" ] && seeds+=("$corpus")
     # Real modules make good seeds for the module loader.
     [[ $name == *xm* ]] && seeds+=("$GRAPPLER_XM_MODULES")
+    # Inputs as long as the largest file the target reads (a cache file is
+    # 196 626 bytes and more; libFuzzer's default limit is far below).
+    limits=()
+    [[ $name == fuzz_tga_cache ]] && limits+=(-max_len=196881)
     mkdir -p "build-fuzz/corpus-$name"
     echo "-- $name"
-    build-fuzz/"$name" -max_total_time=20 -print_final_stats=0 "build-fuzz/corpus-$name" \
+    build-fuzz/"$name" -max_total_time=20 -print_final_stats=0 "${limits[@]}" "build-fuzz/corpus-$name" \
       "${seeds[@]}" 2>&1 | tail -n 2
   done
 fi

@@ -2,6 +2,9 @@
 // fighting to the end, getting up after a fall.
 #include <gtest/gtest.h>
 
+#include "tests/command_runner.h"
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,72 +29,34 @@ struct TickTrace {
 struct SimRun {
   int status = -1;
   std::vector<TickTrace> ticks;
-  std::string end;  // the end event's line
+  nlohmann::ordered_json end;  // the end event
 };
 
-// Reads the number after `key` at or after `from`; advances `from` past it.
-bool readNumber(const std::string& line, const char* key, size_t& from, float& value) {
-  size_t at = line.find(key, from);
-  if (at == std::string::npos) return false;
-  at += std::string(key).size();
-  char* stop = nullptr;
-  value = std::strtof(line.c_str() + at, &stop);
-  from = static_cast<size_t>(stop - line.c_str());
-  return true;
-}
-
-TickTrace parseTick(const std::string& line) {
+TickTrace parseTick(const nlohmann::ordered_json& event) {
   TickTrace t{};
-  size_t at = 0;
-  float v;
-  readNumber(line, "\"tick\":", at, v);
-  t.tick = static_cast<int>(v);
-  readNumber(line, "\"state\":", at, v);
-  t.state = static_cast<int>(v);
-  size_t menEnd = line.find("]}],", at);
-  if (menEnd == std::string::npos) menEnd = line.find("\"placeOf\"", at);
-  while (true) {
-    size_t next = line.find("{\"com\":[", at);
-    if (next == std::string::npos || next > menEnd) break;
+  t.tick = event["tick"];
+  t.state = event["state"];
+  for (const nlohmann::ordered_json& man : event.value("men", nlohmann::ordered_json::array())) {
     ManTrace m{};
-    at = next;
-    readNumber(line, "\"com\":[", at, m.com[0]);
-    readNumber(line, ",", at, m.com[1]);
-    readNumber(line, ",", at, m.com[2]);
-    readNumber(line, "\"headY\":", at, m.headY);
-    readNumber(line, "\"gait\":", at, v);
-    m.gait = static_cast<int>(v);
-    readNumber(line, "\"action\":", at, v);
-    m.action = static_cast<int>(v);
-    m.lost = line.compare(line.find("\"lost\":", at) + 7, 4, "true") == 0;
+    for (int i = 0; i < 3; i++) m.com[i] = man["com"][i].is_number() ? man["com"][i].get<float>() : NAN;
+    m.headY = man["headY"].is_number() ? man["headY"].get<float>() : NAN;
+    m.gait = man["gait"];
+    m.action = man["action"];
+    m.lost = man["lost"];
     t.men.push_back(m);
   }
-  readNumber(line, "\"placeOf\":[", at, v);
-  t.placeOf[0] = static_cast<int>(v);
-  for (int p = 1; p < 4; p++) {
-    readNumber(line, ",", at, v);
-    t.placeOf[p] = static_cast<int>(v);
-  }
-  if (readNumber(line, "\"boxes\":", at, v)) t.boxes = static_cast<int>(v);
+  for (int p = 0; p < 4; p++) t.placeOf[p] = event["placeOf"][p];
+  t.boxes = event.value("boxes", 0);
   return t;
 }
 
 SimRun runSim(const std::string& args) {
-  std::string command = std::string(GRAPPLER_SIM_PATH) + " " + args;
+  SimOutput output = runSimEvents(args);
   SimRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::string line;
-  char buffer[8192];
-  while (fgets(buffer, sizeof buffer, pipe)) {
-    line += buffer;
-    if (line.back() != '\n') continue;
-    if (line.rfind("{\"event\":\"tick\"", 0) == 0) run.ticks.push_back(parseTick(line));
-    if (line.rfind("{\"event\":\"end\"", 0) == 0) run.end = line;
-    line.clear();
-  }
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.status = output.status;
+  for (const nlohmann::ordered_json& event : output.all("tick")) run.ticks.push_back(parseTick(event));
+  const auto ends = output.all("end");
+  if (!ends.empty()) run.end = ends.back();
   return run;
 }
 
@@ -136,7 +101,7 @@ TEST(CharactersMatch, KeyboardWrestlersLeftAloneOpenTheBoutAndStand) {
     EXPECT_FALSE(everDown(run, m)) << "wrestler " << m;
   }
   EXPECT_EQ(run.ticks.back().state, 1);
-  EXPECT_NE(run.end.find("\"matchStartTick\":"), std::string::npos);
+  EXPECT_TRUE(run.end.contains("matchStartTick"));
   // Hands down only after 700 steps at the line.
   int firstFight = -1;
   for (const TickTrace& t : run.ticks) {
@@ -191,7 +156,7 @@ TEST(CharactersMatch, ComputerMatchesEndWithFullStandings) {
     SimRun run = runSim("--men " + std::to_string(c.men) + " --humans 0 --clock " + std::to_string(c.clock) +
                      " --ticks 40000 --until-over --trace 20");
     ASSERT_EQ(run.status, 0);
-    ASSERT_NE(run.end.find("\"state\":2"), std::string::npos) << run.end;
+    ASSERT_EQ(run.end.value("state", -1), 2) << run.end;
     TickTrace last = parseTick(run.end);
     std::vector<bool> seen(c.men, false);
     for (int p = 0; p < c.men; p++) {

@@ -3,11 +3,16 @@
 // the files they read and write.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 struct CommandRun {
   int status;       // exit status, -1 when the command did not exit normally
@@ -30,6 +35,53 @@ inline CommandRun runCommand(const std::string& command) {
 // grappler-sim with `args`; its stderr lines come with its stdout.
 inline CommandRun runSim(const std::string& args) {
   return runCommand(std::string(GRAPPLER_SIM_PATH) + " " + args + " 2>&1");
+}
+
+// A runner's output read as its users read it: every line on stdout must be
+// a strict JSON object (a line that is not fails the running test).
+struct SimOutput {
+  int status = -1;
+  std::vector<nlohmann::ordered_json> events;  // in the order printed, fields in their order
+  std::string otherLines;  // what it said on stderr
+
+  // The events named `name`, in order.
+  std::vector<nlohmann::ordered_json> all(const std::string& name) const {
+    std::vector<nlohmann::ordered_json> found;
+    for (const nlohmann::ordered_json& e : events)
+      if (e.value("event", "") == name) found.push_back(e);
+    return found;
+  }
+  // The first event named `name` with the given tick, or null.
+  nlohmann::ordered_json at(const std::string& name, int tick) const {
+    for (const nlohmann::ordered_json& e : events)
+      if (e.value("event", "") == name && e.value("tick", -1) == tick) return e;
+    return nullptr;
+  }
+};
+
+// grappler-sim with `args`: its stdout read into events, its stderr (kept
+// apart, so a message never lands inside a half-flushed line) into otherLines.
+inline SimOutput runSimEvents(const std::string& args) {
+  char errors[] = "/tmp/grappler-sim-stderr-XXXXXX";
+  const int fd = mkstemp(errors);
+  if (fd >= 0) close(fd);
+  CommandRun run = runCommand(std::string(GRAPPLER_SIM_PATH) + " " + args + " 2>" + errors);
+  SimOutput output;
+  output.status = run.status;
+  std::ifstream errorFile(errors);
+  output.otherLines.assign(std::istreambuf_iterator<char>(errorFile), {});
+  std::remove(errors);
+  std::istringstream lines(run.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    nlohmann::ordered_json event = nlohmann::ordered_json::parse(line, nullptr, false);
+    if (event.is_discarded() || !event.is_object()) {
+      ADD_FAILURE() << "not a strict JSON object: " << line;
+      continue;
+    }
+    output.events.push_back(std::move(event));
+  }
+  return output;
 }
 
 // Writes `text` to a file in the test's temporary folder whose name carries

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/command_runner.h"
+#include "tests/scoped_environment.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,7 @@ class StoredConfiguration : public ::testing::Test {
     configuration = Configuration{};
   }
   void TearDown() override { std::system(("rm -rf " + folder).c_str()); }
+  ScopedEnvironment configHome{"XDG_CONFIG_HOME"};
   void store(const std::vector<uint8_t>& bytes) {
     ASSERT_TRUE(makeDirectories(folder + "/Fernwick/Tumblefolk", 0700));
     ASSERT_TRUE(writeFileAtomically(path.c_str(), bytes.data(), bytes.size()));
@@ -127,15 +129,13 @@ TEST(ConfigurationPath, FollowsTheXdgRules) {
       {"relative/cfg", "/home/u", "/home/u/.config/Fernwick/Tumblefolk/configf"},
       {nullptr, nullptr, ""},
   };
-  std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ScopedEnvironment home("HOME"), configHome("XDG_CONFIG_HOME");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     c.xdg ? setenv("XDG_CONFIG_HOME", c.xdg, 1) : unsetenv("XDG_CONFIG_HOME");
     c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
     EXPECT_EQ(configurationPath(), c.expected);
   }
-  setenv("HOME", savedHome.c_str(), 1);
-  unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(StoredConfiguration, MissingFileGivesTheDefaults) {

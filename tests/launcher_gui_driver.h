@@ -135,6 +135,48 @@ inline void key(const std::string& window, const std::string& keys) {
   pause(300);
 }
 
+// True once the window shows more than one colour in its `width` × `height`
+// client area: its toolkit has laid out and drawn its controls, so clicks
+// land on them. (A window is mapped, and found, before it is drawn.)
+inline bool drawn(const std::string& window, int width, int height) {
+  void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (!x11) return true;  // cannot tell: carry on as before
+  using OpenDisplay = void* (*)(const char*);
+  using GetImage = void* (*)(void*, unsigned long, int, int, unsigned, unsigned, unsigned long, int);
+  using GetPixel = unsigned long (*)(void*, int, int);
+  using DestroyImage = int (*)(void*);
+  using CloseDisplay = int (*)(void*);
+  auto openDisplay = reinterpret_cast<OpenDisplay>(::dlsym(x11, "XOpenDisplay"));
+  auto getImage = reinterpret_cast<GetImage>(::dlsym(x11, "XGetImage"));
+  auto getPixel = reinterpret_cast<GetPixel>(::dlsym(x11, "XGetPixel"));
+  auto destroyImage = reinterpret_cast<DestroyImage>(::dlsym(x11, "XDestroyImage"));
+  auto closeDisplay = reinterpret_cast<CloseDisplay>(::dlsym(x11, "XCloseDisplay"));
+  if (!openDisplay || !getImage || !getPixel || !destroyImage || !closeDisplay) return true;
+  void* display = openDisplay(nullptr);
+  if (!display) return true;
+  const int zPixmap = 2;
+  void* image = getImage(display, std::stoul(window), 0, 0, static_cast<unsigned>(width),
+                         static_cast<unsigned>(height), ~0ul, zPixmap);
+  bool varied = false;
+  if (image) {
+    const unsigned long first = getPixel(image, 0, 0);
+    for (int y = 0; y < height && !varied; y += 2)
+      for (int x = 0; x < width && !varied; x += 2) varied = getPixel(image, x, y) != first;
+    destroyImage(image);
+  }
+  closeDisplay(display);
+  return varied;
+}
+
+// Waits up to `seconds` for the window to be drawn (see drawn); false if it is not.
+inline bool waitUntilDrawn(const std::string& window, int width, int height, int seconds = 10) {
+  for (int i = 0; i < seconds * 10; ++i) {
+    if (drawn(window, width, height)) return true;
+    pause(100);
+  }
+  return false;
+}
+
 inline std::string title(const std::string& window) { return output("xdotool getwindowname " + window); }
 
 // The window's title once it is `expected`, or as it is after `seconds`.

@@ -14,6 +14,7 @@
 #include "game/game_flow.h"
 #include "game/world.h"
 #include "platform/headless/headless_launcher.h"
+#include "tests/scoped_environment.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ class LauncherRun : public ::testing::Test {
     world.arenaIndex = 0;
     std::system(("rm -rf " + folder).c_str());
   }
+  ScopedEnvironment configHome{"XDG_CONFIG_HOME"};
   std::string folder, stored;
 };
 

@@ -47,13 +47,19 @@ class LauncherWindow : public ::testing::Test {
     if (!folder.empty()) std::system(("rm -rf " + folder).c_str());
   }
   void click(const std::string& window, Point p) { gui::click(window, p.x, p.y); }
+  // The launcher's window once its controls are drawn and take clicks; empty if none.
+  static std::string launcherOf(gui::Game& game) {
+    std::string launcher = game.window("^Tumblefolk$");
+    if (launcher.empty() || !gui::waitUntilDrawn(launcher, 600, 460)) return "";
+    return launcher;
+  }
   std::string folder;
   gui::DisplayLock lock;
 };
 
 TEST_F(LauncherWindow, PlayGameStartsWindowedWithTheChoicesAndStoresThem) {
   gui::Game game("grappler", folder);
-  std::string launcher = game.window("^Tumblefolk$");
+  std::string launcher = launcherOf(game);
   ASSERT_FALSE(launcher.empty()) << "no launcher window";
   EXPECT_EQ(gui::output("xdotool getwindowgeometry " + launcher + " | grep Geometry"), "  Geometry: 600x460");
   click(launcher, windowedEntry);
@@ -75,7 +81,7 @@ TEST_F(LauncherWindow, PlayGameStartsWindowedWithTheChoicesAndStoresThem) {
 TEST_F(LauncherWindow, AFullScreenModeIsStoredAndSelectedNextTime) {
   {
     gui::Game game("grappler", folder);
-    std::string launcher = game.window("^Tumblefolk$");
+    std::string launcher = launcherOf(game);
     ASSERT_FALSE(launcher.empty());
     click(launcher, firstModeEntry);
     click(launcher, twelveLightsEntry);
@@ -90,7 +96,7 @@ TEST_F(LauncherWindow, AFullScreenModeIsStoredAndSelectedNextTime) {
 
   // Started again and played at once: the same record is stored again.
   gui::Game again("grappler", folder);
-  std::string launcher = again.window("^Tumblefolk$");
+  std::string launcher = launcherOf(again);
   ASSERT_FALSE(launcher.empty());
   ::unlink((folder + "/config/Fernwick/Tumblefolk/configf").c_str());
   click(launcher, playGameButton);
@@ -101,7 +107,7 @@ TEST_F(LauncherWindow, AFullScreenModeIsStoredAndSelectedNextTime) {
 TEST_F(LauncherWindow, QuitAndTheCloseBoxEndTheProgramAndStoreNothing) {
   {
     gui::Game game("grappler", folder);
-    std::string launcher = game.window("^Tumblefolk$");
+    std::string launcher = launcherOf(game);
     ASSERT_FALSE(launcher.empty());
     click(launcher, windowedEntry);
     click(launcher, quitButton);
@@ -109,7 +115,7 @@ TEST_F(LauncherWindow, QuitAndTheCloseBoxEndTheProgramAndStoreNothing) {
   }
   {
     gui::Game game("grappler", folder);
-    std::string launcher = game.window("^Tumblefolk$");
+    std::string launcher = launcherOf(game);
     ASSERT_FALSE(launcher.empty());
     click(launcher, windowedEntry);
     ASSERT_TRUE(gui::pressCloseBox(launcher));
@@ -121,7 +127,7 @@ TEST_F(LauncherWindow, QuitAndTheCloseBoxEndTheProgramAndStoreNothing) {
 TEST_F(LauncherWindow, PlayModPlaysOnlyWithAChosenFile) {
   std::ofstream(folder + "/ring.tbm") << "addbox(vec(1,1,1),vec(0,5,0),0,0);";
   gui::Game game("grappler", folder);
-  std::string launcher = game.window("^Tumblefolk$");
+  std::string launcher = launcherOf(game);
   ASSERT_FALSE(launcher.empty());
 
   // Cancelled: the launcher stays.

@@ -8,8 +8,11 @@
 #include "physics/step.h"
 
 // An empty world with the simulation's rounding mode and default constants.
+// No wrestler either: one left by an earlier test would have its motors
+// driven on boxes that no longer exist.
 inline void resetPhysicsWorld() {
   std::fesetround(FE_DOWNWARD);
+  world.wrestlerCount = 0;
   clearBoxTable();
   clearJointTable();
   reserveClipBuffers();

@@ -9,14 +9,6 @@
 
 namespace {
 
-// The k-th box record (0-based) of the world event starting at `from`.
-std::string boxRecord(const std::string& out, size_t from, int k) {
-  size_t at = out.find("\"boxes\":[", from);
-  for (int i = 0; i <= k && at != std::string::npos; i++) at = out.find("{\"pos\"", at + 1);
-  if (at == std::string::npos) return "";
-  return out.substr(at, out.find('}', at) - at + 1);
-}
-
 TEST(PhysicsSimWorld, DumpsTheBoxesOfAnArenaAndTheirMotion) {
   std::string path = writeTestFile(".tbm",
                                    "addbox(vec(1,1,1),vec(0,5,0),3,0);\n"  // falls onto the half block
@@ -24,30 +16,37 @@ TEST(PhysicsSimWorld, DumpsTheBoxesOfAnArenaAndTheirMotion) {
                                    "cutplane(vec(0,1,0),0);\n"
                                    "addbox(vec(1,1,1),vec(9,5,0),2,0);\n"  // cut away entirely
                                    "cutplane(vec(0,1,0),5);\n");
-  std::string out = runSim("--mod " + path + " --world --ticks 400 --trace 400").out;
+  SimOutput run = runSimEvents("--mod " + path + " --world --ticks 400 --trace 400");
   std::remove(path.c_str());
 
-  size_t first = out.find("{\"event\":\"world\",\"tick\":0,");
-  ASSERT_NE(first, std::string::npos) << out;
-  EXPECT_EQ(boxRecord(out, first, 1),
-            "{\"pos\":[0,5,0],\"volume6\":48,\"mass\":48,\"static\":false,\"disabled\":false,\"material\":3,"
-            "\"faces\":6,\"tag\":0,\"breakThreshold\":100000}");
-  EXPECT_NE(boxRecord(out, first, 2).find("\"volume6\":48,\"mass\":9.99999961e+35,\"static\":true"), std::string::npos);
-  EXPECT_NE(boxRecord(out, first, 3).find("\"volume6\":0,\"mass\":0,\"static\":false,\"disabled\":true"),
-            std::string::npos);
-  EXPECT_NE(boxRecord(out, first, 3).find("\"faces\":0"), std::string::npos);
-  EXPECT_NE(out.find("\"boxes\":4,"), std::string::npos) << "the tick event counts the boxes";
+  const nlohmann::ordered_json first = run.at("world", 0);
+  ASSERT_FALSE(first.is_null()) << run.otherLines;
+  ASSERT_EQ(first["boxes"].size(), 4u);
+  EXPECT_EQ(first["boxes"][1], nlohmann::ordered_json::parse(R"({"pos":[0,5,0],"volume6":48,"mass":48,"static":false,)"
+                                                     R"("disabled":false,"material":3,"faces":6,"tag":0,"breakThreshold":100000})"));
+  const nlohmann::ordered_json& halfBlock = first["boxes"][2];
+  EXPECT_EQ(halfBlock["volume6"], 48);
+  EXPECT_FLOAT_EQ(halfBlock["mass"].get<float>(), 1e36f);
+  EXPECT_EQ(halfBlock["static"], true);
+  const nlohmann::ordered_json& cutAway = first["boxes"][3];
+  EXPECT_EQ(cutAway["volume6"], 0);
+  EXPECT_EQ(cutAway["mass"], 0);
+  EXPECT_EQ(cutAway["static"], false);
+  EXPECT_EQ(cutAway["disabled"], true);
+  EXPECT_EQ(cutAway["faces"], 0);
+  const nlohmann::ordered_json tick = run.at("tick", 400);
+  ASSERT_FALSE(tick.is_null());
+  EXPECT_EQ(tick["boxes"], 4) << "the tick event counts the boxes";
 
-  size_t last = out.find("{\"event\":\"world\",\"tick\":400,");
-  ASSERT_NE(last, std::string::npos) << out;
-  float x = 0, y = 0, z = 0;
-  ASSERT_EQ(std::sscanf(boxRecord(out, last, 1).c_str(), "{\"pos\":[%f,%f,%f]", &x, &y, &z), 3);
+  const nlohmann::ordered_json last = run.at("world", 400);
+  ASSERT_FALSE(last.is_null());
+  const nlohmann::ordered_json& pos = last["boxes"][1]["pos"];
   // On the half block's top at y = 0.5: landing overlaps by up to a step's
   // travel, and the box falls asleep once the penalty lift is slower than
   // the sleep threshold, so it may rest a little below 1.5, never through.
-  EXPECT_GT(y, 1.25f);
-  EXPECT_LT(y, 1.51f);
-  EXPECT_NEAR(x, 0.0f, 0.01f);
+  EXPECT_GT(pos[1].get<float>(), 1.25f);
+  EXPECT_LT(pos[1].get<float>(), 1.51f);
+  EXPECT_NEAR(pos[0].get<float>(), 0.0f, 0.01f);
 }
 
 // An arena must leave room in the box table for every wrestler the match
@@ -72,17 +71,18 @@ TEST(PhysicsSimWorld, NearlyFullArenaHasWholeWrestlersOrIsRefused) {
   for (const Case& c : cases) {
     std::string boxes = "repeat(" + std::to_string(c.boxes) + "){ addbox(vec(0.5,0.5,0.5),vec(0,0-9,0),1,1); };\n";
     std::string path = writeTestFile(".tbm", c.spotsFirst ? spots + boxes : boxes + spots);
-    std::string out = runSim("--mod " + path + " --men " + std::to_string(c.men) + " --world --ticks 20").out;
+    const SimOutput run = runSimEvents("--mod " + path + " --men " + std::to_string(c.men) + " --world --ticks 20");
     std::remove(path.c_str());
     std::string label = std::to_string(c.boxes) + " boxes, " + std::to_string(c.men) + " men";
-    size_t last = out.find("{\"event\":\"world\",\"tick\":20,");
-    ASSERT_NE(last, std::string::npos) << label << out;
-    // Whole wrestlers: 14 joints each, all of them placed.
-    std::string whole = "\"joints\":" + std::to_string(14 * c.men) + ",\"wrestlers\":" + std::to_string(c.men) + ",";
-    EXPECT_NE(out.find(whole, last), std::string::npos) << label;
-    const char* refusal = "\"error\":\"Too many boxes: at most 512 in a world, the ground included\"";
-    EXPECT_EQ(out.find(refusal, last) != std::string::npos, c.refused) << label;
-    EXPECT_NE(out.find("\"contactsDropped\":0}", last), std::string::npos) << label;
+    const nlohmann::ordered_json last = run.at("world", 20);
+    ASSERT_FALSE(last.is_null()) << label << run.otherLines;
+    const bool refused = last["error"] == "Too many boxes: at most 512 in a world, the ground included";
+    EXPECT_EQ(refused, c.refused) << label << last["error"];
+    // Whole wrestlers, 14 joints each, all of them placed; a refused arena places none.
+    const int placed = c.refused ? 0 : c.men;
+    EXPECT_EQ(last["joints"], 14 * placed) << label;
+    EXPECT_EQ(last["wrestlers"], placed) << label;
+    EXPECT_EQ(last["contactsDropped"], 0) << label;
   }
 }
 

@@ -47,11 +47,13 @@ class RenderGl : public ::testing::Test {
     modeWidth = W;
     modeHeight = H;
     char reason[256];
+    gpuClose();  // a device left open by other tests keeps its own back-buffer size
     available = gpuOpenOffscreen(W, H, reason, sizeof reason) && createDevice();
     if (!available) return;
     buildTextures();
     createVertexBuffers();
   }
+  static void TearDownTestSuite() { gpuClose(); }
   void SetUp() override {
     if (!available) GTEST_SKIP() << "no OpenGL 3.3 here";
     std::fesetround(FE_DOWNWARD);

@@ -49,9 +49,11 @@ class RenderScenes : public ::testing::Test {
     modeWidth = W;
     modeHeight = H;
     char reason[256];
+    gpuClose();  // a device left open by other tests keeps its own back-buffer size
     available = gpuOpenOffscreen(W, H, reason, sizeof reason) && createDevice();
     if (available) gameInit();
   }
+  static void TearDownTestSuite() { gpuClose(); }
   void SetUp() override {
     if (!available) GTEST_SKIP() << "no OpenGL 3.3 here";
   }

@@ -8,6 +8,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -155,10 +156,11 @@ TEST_F(ScriptArena, TheBoxTableLimitStopsTheText) {
   ::testing::internal::CaptureStderr();
   ASSERT_EQ(build("repeat(511){ addbox(vec(1,1,1), vec(0,5,0), 0, 1); }"), "");
   EXPECT_EQ(world.boxCount, 512);
+  const int refusedBefore = world.refusedBoxes;  // counted over the whole process
   EXPECT_EQ(build("repeat(512){ addbox(vec(1,1,1), vec(0,5,0), 0, 1); }"),
             "Too many boxes: at most 512 in a world, the ground included");
   EXPECT_EQ(world.boxCount, 0);
-  EXPECT_EQ(world.refusedBoxes, 0);  // refused before the table overflowed
+  EXPECT_EQ(world.refusedBoxes, refusedBefore);  // refused before the table overflowed
   ::testing::internal::GetCapturedStderr();
 }
 
@@ -332,17 +334,20 @@ class ScriptEditorBuild : public ScriptArena {
   void SetUp() override {
     ScriptArena::SetUp();
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    const std::string dir = ::testing::TempDir() + "script_editor_build";
-    mkdir(dir.c_str(), 0700);
+    // A folder of its own: tests run side by side must not share "edited.txt".
+    char pattern[] = "/tmp/grappler-script-editor-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    std::remove("asm.txt");
     editorMode = 1;
   }
   void TearDown() override {
     editorMode = 0;
     EXPECT_EQ(chdir(previous), 0);
+    if (!dir.empty()) std::filesystem::remove_all(dir);
     ScriptArena::TearDown();
   }
+  std::string dir;
   // Makes text the editor's text (as if loaded from "edited.txt") and builds it.
   static void buildInEditor(const char* text) {
     { std::ofstream("edited.txt") << text; }

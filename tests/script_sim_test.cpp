@@ -10,30 +10,39 @@
 
 namespace {
 
-std::string runSimOnArena(const std::string& text) {
+SimOutput runSimOnArena(const std::string& text) {
   const std::string path = writeTestFile(".tbm", text);
-  std::string out = runSim("--mod " + path + " --ticks 1 --world").out;
+  SimOutput run = runSimEvents("--mod " + path + " --ticks 1 --world");
   std::remove(path.c_str());
-  return out;
+  return run;
 }
 
 TEST(ScriptSim, TheWorldEventShowsAnArenaFilesErrorAndItsEmptyWorld) {
-  const std::string out = runSimOnArena("addbox(vec(1,1,1),vec(0,5,0),0,0); vec(1,2)");
-  EXPECT_NE(out.find("Error in MOD file: Unexpected ) \xe2\x80\x94 line 1, column 43"), std::string::npos) << out;
-  EXPECT_NE(out.find("{\"event\":\"world\",\"tick\":0,\"error\":\"Unexpected )\",\"errorLine\":1,"
-                     "\"errorColumn\":43,\"boxes\":[],"),
-            std::string::npos)
-      << out;
+  const SimOutput run = runSimOnArena("addbox(vec(1,1,1),vec(0,5,0),0,0); vec(1,2)");
+  EXPECT_NE(run.otherLines.find("Error in MOD file: Unexpected ) \xe2\x80\x94 line 1, column 43"), std::string::npos)
+      << run.otherLines;
+  const nlohmann::ordered_json world = run.at("world", 0);
+  ASSERT_FALSE(world.is_null());
+  EXPECT_EQ(world["error"], "Unexpected )");
+  EXPECT_EQ(world["errorLine"], 1);
+  EXPECT_EQ(world["errorColumn"], 43);
+  EXPECT_TRUE(world["boxes"].empty());
 }
 
 TEST(ScriptSim, TheWorldEventShowsWhatAnArenaFileBuilt) {
-  const std::string out = runSimOnArena("addbox(vec(1,1,1),vec(0,5,0),4,1); man(vec(0,0,-9),vec(0,0,1),0);");
-  EXPECT_NE(out.find("{\"event\":\"world\",\"tick\":0,\"error\":null,\"errorLine\":null,\"errorColumn\":null,"),
-            std::string::npos)
-      << out;
-  EXPECT_NE(out.find("\"material\":4"), std::string::npos) << out;
-  EXPECT_NE(out.find("\"wrestlers\":1,\"startSpots\":[[0"), std::string::npos) << out;
-  EXPECT_EQ(out.find("Error in MOD file"), std::string::npos) << out;
+  const SimOutput run = runSimOnArena("addbox(vec(1,1,1),vec(0,5,0),4,1); man(vec(0,0,-9),vec(0,0,1),0);");
+  const nlohmann::ordered_json world = run.at("world", 0);
+  ASSERT_FALSE(world.is_null()) << run.otherLines;
+  EXPECT_TRUE(world["error"].is_null());
+  EXPECT_TRUE(world["errorLine"].is_null());
+  EXPECT_TRUE(world["errorColumn"].is_null());
+  bool material4 = false;
+  for (const auto& box : world["boxes"]) material4 = material4 || box["material"] == 4;
+  EXPECT_TRUE(material4) << world["boxes"];
+  EXPECT_EQ(world["wrestlers"], 1);
+  ASSERT_EQ(world["startSpots"].size(), 1u);
+  EXPECT_EQ(world["startSpots"][0][0], 0);
+  EXPECT_EQ(run.otherLines.find("Error in MOD file"), std::string::npos) << run.otherLines;
 }
 
 // A file the launcher would refuse is no arena at all: the runner stops with
@@ -54,8 +63,9 @@ TEST(ScriptSim, AnArenaFileTooLongOrWithANulByteIsRefused) {
     EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("\"event\""), std::string::npos) << run.out;
   }
-  EXPECT_NE(runSimOnArena(std::string(65534, ' ') + "1").find("\"error\":null"), std::string::npos)
-      << "65535 bytes are an arena file";
+  const SimOutput longest = runSimOnArena(std::string(65534, ' ') + "1");
+  ASSERT_FALSE(longest.at("world", 0).is_null()) << longest.otherLines;
+  EXPECT_TRUE(longest.at("world", 0)["error"].is_null()) << "65535 bytes are an arena file";
 }
 
 }  // namespace

@@ -3,25 +3,34 @@
 
 #include "tests/command_runner.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
 
-int countLines(const std::string& text, const std::string& needle) {
+int countLines(const std::string& text) {
   int count = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
+  for (char c : text) count += c == '\n';
   return count;
 }
 
 TEST(SimCli, TracesEveryNTicksAndEndsWithAnEndEvent) {
-  CommandRun run = runSim("--ticks 100 --trace 10");
-  ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(countLines(run.out, "{\"event\":\"tick\""), 10);
-  EXPECT_NE(run.out.find("{\"event\":\"tick\",\"tick\":100,"), std::string::npos);
-  size_t end = run.out.rfind("{\"event\":\"end\",\"tick\":100,");
-  ASSERT_NE(end, std::string::npos);
-  EXPECT_EQ(run.out.find('\n', end), run.out.size() - 1) << "end is the last line";
+  SimOutput run = runSimEvents("--ticks 100 --trace 10");
+  ASSERT_EQ(run.status, 0) << run.otherLines;
+  const auto ticks = run.all("tick");
+  ASSERT_EQ(ticks.size(), 10u);
+  EXPECT_EQ(ticks.back()["tick"], 100);
+  const auto& first = ticks.front();
+  std::vector<std::string> keys;
+  for (auto& item : first.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"event", "tick", "state", "men", "placeOf", "menuPage",
+                                            "selectedMenuItem", "boxes", "lights", "shadows"}))
+      << "fields keep their order";
+  ASSERT_EQ(first["men"].size(), 3u);
+  EXPECT_TRUE(first["men"][0]["com"][1].is_number());
+  EXPECT_TRUE(first["men"][0]["lost"].is_boolean());
+  ASSERT_FALSE(run.events.empty());
+  EXPECT_EQ(run.events.back()["event"], "end") << "end is the last line";
+  EXPECT_EQ(run.events.back()["tick"], 100);
 }
 
 // Key 6 (a screenshot) draws its one frame at the best lighting and leaves
@@ -29,31 +38,66 @@ TEST(SimCli, TracesEveryNTicksAndEndsWithAnEndEvent) {
 TEST(SimCli, TickEventsReportTheLightSettingWhichTheScreenshotKeyLeaves) {
   const struct {
     const char* lights;
-    const char* reported;
-  } cases[] = {{"1", "\"lights\":1,\"shadows\":false}"}, {"2", "\"lights\":2,\"shadows\":true}"}};
+    int reportedLights;
+    bool reportedShadows;
+  } cases[] = {{"1", 1, false}, {"2", 2, true}};
   for (const auto& c : cases) {
-    CommandRun run = runSim(std::string("--ticks 6 --trace 1 --key 2:7:down --key 3:7:up --lights ") + c.lights);
-    ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(countLines(run.out, c.reported), 6) << run.out;
+    SimOutput run = runSimEvents(std::string("--ticks 6 --trace 1 --key 2:7:down --key 3:7:up --lights ") + c.lights);
+    ASSERT_EQ(run.status, 0) << run.otherLines;
+    const auto ticks = run.all("tick");
+    ASSERT_EQ(ticks.size(), 6u);
+    for (const auto& t : ticks) {
+      EXPECT_EQ(t["lights"], c.reportedLights) << t;
+      EXPECT_EQ(t["shadows"], c.reportedShadows) << t;
+    }
   }
 }
 
 TEST(SimCli, EscapeInTheMenuQuits) {
-  CommandRun run = runSim("--menu --key 5:1:down --ticks 100");
-  ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("{\"event\":\"end\",\"tick\":6,\"state\":10,"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("\"quit\":true"), std::string::npos);
+  SimOutput run = runSimEvents("--menu --key 5:1:down --ticks 100");
+  ASSERT_EQ(run.status, 0) << run.otherLines;
+  const auto end = run.at("end", 6);
+  ASSERT_FALSE(end.is_null()) << run.events.back();
+  EXPECT_EQ(end["state"], 10);
+  EXPECT_EQ(end["quit"], true);
+}
+
+// Values JSON cannot hold are null, and the line stays strict JSON. (A start
+// spot that is not finite is refused, so the box is where one shows.)
+TEST(SimCli, NonFiniteValuesAreWrittenAsNull) {
+  const std::string path = writeTestFile(".tbm",
+                                         "addbox(vec(1,1,1),vec(0,5,1/0),0,0);\n"
+                                         "man(vec(0,0,-9),vec(0,0,1),0);\n");
+  SimOutput run = runSimEvents("--mod " + path + " --men 1 --world --ticks 2 --trace 1");
+  std::remove(path.c_str());
+  ASSERT_EQ(run.status, 0) << run.otherLines;
+  const auto world = run.at("world", 0);
+  ASSERT_FALSE(world.is_null());
+  ASSERT_GE(world["boxes"].size(), 2u) << world;
+  EXPECT_TRUE(world["boxes"][1]["pos"][2].is_null()) << world["boxes"][1];
+  ASSERT_EQ(world["startSpots"].size(), 1u);
+  EXPECT_EQ(world["startSpots"][0][2], -9);
+  const std::string refusedPath = writeTestFile(".tbm", "man(vec(0,0,1/0),vec(0,0,1),0);\n");
+  SimOutput refused = runSimEvents("--mod " + refusedPath + " --world --ticks 1");
+  std::remove(refusedPath.c_str());
+  EXPECT_TRUE(refused.at("world", 0)["error"].is_string()) << refused.at("world", 0);
 }
 
 TEST(SimCli, BadArgumentsGiveOneLineAndStatusTwo) {
-  for (const char* args : {"--bogus", "--ticks", "--ticks -1", "--ticks 12x", "--arena 6",
+  for (const char* args : {"--bogus", "--ticks", "--ticks -1", "--ticks 12x", "--ticks=", "--arena 6",
                            "--men 0", "--humans 3", "--key 5:1:sideways", "--key 5:300:down",
-                           "--click 3:10", "--lights 3", "--size 10", "--menu --arena 2",
-                           "--mod /nonexistent/file.tbm"}) {
-    CommandRun run = runSim(args);
+                           "--click 3:10", "--lights 3", "--size 10", "--menu --arena 2", "--menu=1",
+                           "-x", "--ticks 5 stray", "--m 2", "--mod /nonexistent/file.tbm"}) {
+    SimOutput run = runSimEvents(args);
     EXPECT_EQ(run.status, 2) << args;
-    EXPECT_EQ(countLines(run.out, "\n"), 1) << args << ": " << run.out;
+    EXPECT_TRUE(run.events.empty()) << args;
+    EXPECT_EQ(countLines(run.otherLines), 1) << args << ": " << run.otherLines;
+    EXPECT_EQ(run.otherLines.rfind("grappler-sim: ", 0), 0u) << args << ": " << run.otherLines;
   }
+  // The forms a user may also write: a value after "=", hex scan codes.
+  SimOutput run = runSimEvents("--ticks=3 --key 1:0x1E:down --arena=2");
+  EXPECT_EQ(run.status, 0) << run.otherLines;
+  EXPECT_EQ(run.events.back()["tick"], 3);
 }
 
 }  // namespace
@@ -64,11 +108,11 @@ namespace {
 TEST(SimCli, ArenaErrorsShowInTheWorldEvent) {
   std::string path = writeTestFile(".tbm", "box(1,2\n");
   for (const char* option : {"--mod ", "--editor "}) {
-    CommandRun run = runSim(std::string(option) + path + " --world --ticks 2");
-    EXPECT_EQ(run.status, 0) << option << run.out;
-    EXPECT_NE(run.out.find("{\"event\":\"world\",\"tick\":0,\"error\":\"Undefined Function\""),
-              std::string::npos)
-        << option << run.out;
+    SimOutput run = runSimEvents(std::string(option) + path + " --world --ticks 2");
+    EXPECT_EQ(run.status, 0) << option << run.otherLines;
+    const auto world = run.at("world", 0);
+    ASSERT_FALSE(world.is_null()) << option;
+    EXPECT_EQ(world["error"], "Undefined Function") << option;
   }
 }
 
@@ -80,15 +124,19 @@ namespace {
 // breaks, the picture fades, and a match with three wrestlers, one of them
 // the player's, begins.
 TEST(SimCli, MenuClickBreaksASignAndStartsItsMatch) {
-  CommandRun run = runSim("--menu --ticks 400 --click 200:535,328 --trace 100");
-  ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("\"tick\":300,\"state\":10,"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("\"selectedMenuItem\":18"), std::string::npos) << run.out;
-  size_t last = run.out.find("{\"event\":\"tick\",\"tick\":400,\"state\":0,");
-  ASSERT_NE(last, std::string::npos) << run.out;
-  std::string line = run.out.substr(last, run.out.find('\n', last) - last);
-  EXPECT_EQ(countLines(line, "\"controllerKind\":"), 3) << line;
-  EXPECT_EQ(countLines(line, "\"controllerKind\":0"), 1) << line;
+  SimOutput run = runSimEvents("--menu --ticks 400 --click 200:535,328 --trace 100");
+  ASSERT_EQ(run.status, 0) << run.otherLines;
+  const auto fading = run.at("tick", 300);
+  ASSERT_FALSE(fading.is_null());
+  EXPECT_EQ(fading["state"], 10);
+  EXPECT_EQ(fading["selectedMenuItem"], 18);
+  const auto match = run.at("tick", 400);
+  ASSERT_FALSE(match.is_null());
+  EXPECT_EQ(match["state"], 0);
+  ASSERT_EQ(match["men"].size(), 3u) << match;
+  int players = 0;
+  for (const auto& man : match["men"]) players += man["controllerKind"] == 0;
+  EXPECT_EQ(players, 1) << match;
 }
 
 }  // namespace

@@ -67,9 +67,14 @@ TEST(SimPad, PadsZeroAndOneDriveTheTwoKeyboardPlayers) {
   EXPECT_NE(idle.out.find("\"tick\":640,\"state\":0,"), std::string::npos);
   EXPECT_NE(run.out.find("\"tick\":500,\"state\":1,"), std::string::npos) << "both pads gave the start";
   EXPECT_EQ(kindsAt(run.out, 640), (std::vector<int>{0, 1})) << "the players keep their keyboard kinds";
-  std::vector<TracedMan> start = menAt(run.out, 500), end = menAt(run.out, 640);
-  EXPECT_NEAR(end[0].z, start[0].z, 0.5f);
-  EXPECT_LT(end[1].z, start[1].z - 4.0f) << "player 2 walks with pad 1's stick";
+  // After the start both players step back; only pad 1's stick brings player 2 in again.
+  CommandRun still = runSim(
+      "--men 2 --humans 2 --ticks 640 --trace 10 --pad 100:0:a:down --pad 100:1:a:down "
+      "--pad 470:0:a:up --pad 470:1:a:up");
+  ASSERT_EQ(still.status, 0) << still.out;
+  std::vector<TracedMan> end = menAt(run.out, 640), stillEnd = menAt(still.out, 640);
+  EXPECT_NEAR(end[0].z, stillEnd[0].z, 0.5f) << "player 1 had no stick";
+  EXPECT_LT(end[1].z, stillEnd[1].z - 4.0f) << "player 2 walks with pad 1's stick";
 }
 
 TEST(SimPad, AnUnpluggedPadsWrestlerGoesBackToTheComputer) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -29,11 +30,12 @@ std::unique_ptr<TextureImage> filled(uint32_t pixel) {
   for (uint32_t& p : image->pixels) p = pixel;
   return image;
 }
-std::vector<uint8_t> encoded(const TextureImage& image) {
-  std::vector<uint8_t> file(cacheFileSize);
-  encodeTextureCacheFile(image, file.data());
+std::vector<uint8_t> encoded(const TextureImage& image, const std::string& id = "") {
+  std::vector<uint8_t> file(cacheFileMaxSize);
+  file.resize(encodeTextureCacheFile(image, id, file.data()));
   return file;
 }
+std::string idOf(const TextureProgram& program) { return textureCacheId(program.bytes, program.size); }
 bool sameImage(const TextureImage& a, const TextureImage& b) {
   return std::equal(std::begin(a.pixels), std::end(a.pixels), std::begin(b.pixels));
 }
@@ -136,7 +138,7 @@ TEST_F(TextureCacheFiles, AFreshDirectoryGetsTheGameTexturesAndTheNextRunLoadsTh
   ASSERT_EQ(names(), expected) << "no temporary files left behind either";
   for (int n = 0; n < gameTextureCount; n++) {
     const auto bytes = readAll(file(n));
-    ASSERT_EQ(bytes, encoded(generated[n])) << n;
+    ASSERT_EQ(bytes, encoded(generated[n], idOf(gameTexturePrograms[n]))) << n;
   }
   EXPECT_EQ(textureCache.counter, gameTextureCount);
 
@@ -144,7 +146,8 @@ TEST_F(TextureCacheFiles, AFreshDirectoryGetsTheGameTexturesAndTheNextRunLoadsTh
   // the others are read, only the deleted one is generated again, and every
   // texture still finds its own file.
   const int deleted = 9;
-  for (int n = 0; n < gameTextureCount; n++) writeAll(file(n), encoded(*filled(static_cast<uint32_t>(n))));
+  for (int n = 0; n < gameTextureCount; n++)
+    writeAll(file(n), encoded(*filled(static_cast<uint32_t>(n)), idOf(gameTexturePrograms[n])));
   fs::remove(file(deleted));
   const auto second = generate(gameTexturePrograms);
   for (int n = 0; n < gameTextureCount; n++) {
@@ -152,14 +155,17 @@ TEST_F(TextureCacheFiles, AFreshDirectoryGetsTheGameTexturesAndTheNextRunLoadsTh
     EXPECT_TRUE(sameImage(second[n], *filled(static_cast<uint32_t>(n)))) << n;
   }
   EXPECT_TRUE(sameImage(second[deleted], generated[deleted]));
-  EXPECT_EQ(readAll(file(deleted)), encoded(generated[deleted]));
+  EXPECT_EQ(readAll(file(deleted)), encoded(generated[deleted], idOf(gameTexturePrograms[deleted])));
 }
 
 TEST_F(TextureCacheFiles, InvalidFilesAreIgnoredAndRewritten) {
   textureCache.enabled = false;
   const auto expected = generate(plasmaList);
   textureCache.enabled = true;
-  const auto good = encoded(expected[0]);
+  const auto good = encoded(expected[0], idOf(plasmaList[0]));
+  uint8_t changed[sizeof plasma];
+  std::copy(std::begin(plasma), std::end(plasma), changed);
+  changed[5] = 1;  // the same program drawing into layer 1
   auto wrongType = good;
   wrongType[2] = 10;
   auto wrongSize = good;
@@ -175,6 +181,9 @@ TEST_F(TextureCacheFiles, InvalidFilesAreIgnoredAndRewritten) {
       {"not a TGA", std::vector<uint8_t>(cacheFileSize, 0x42)},
       {"run-length coded", wrongType},
       {"128 wide", wrongSize},
+      {"made by another program", encoded(*filled(0x123456), textureCacheId(changed, sizeof changed))},
+      {"without what it was made from", encoded(*filled(0x123456))},
+      {"another ID of the same length", encoded(*filled(0x123456), std::string(idOf(plasmaList[0]).size(), 'x'))},
   };
   for (const Case& c : cases) {
     writeAll(file(0), c.bytes);
@@ -182,6 +191,43 @@ TEST_F(TextureCacheFiles, InvalidFilesAreIgnoredAndRewritten) {
     EXPECT_TRUE(sameImage(images[0], expected[0])) << c.what;
     EXPECT_EQ(readAll(file(0)), good) << c.what;
   }
+}
+
+// Without a folder of its own the cache lives in the user's cache folder, made
+// on first use; never in the folder the game was started from.
+TEST_F(TextureCacheFiles, TheDefaultFolderIsTheUsersCacheFolder) {
+  const char* savedCache = std::getenv("XDG_CACHE_HOME");
+  const char* savedHome = std::getenv("HOME");
+  const std::string keepCache = savedCache ? savedCache : "", keepHome = savedHome ? savedHome : "";
+  const std::string dir = directory.string();
+  struct Case {
+    const char* cache;  // nullptr: unset
+    const char* home;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"/x/cache", "/home/u", "/x/cache/Fernwick/Tumblefolk"},
+      {nullptr, "/home/u", "/home/u/.cache/Fernwick/Tumblefolk"},
+      {"relative/cache", "/home/u", "/home/u/.cache/Fernwick/Tumblefolk"},  // not absolute: ignored
+      {"", "/home/u", "/home/u/.cache/Fernwick/Tumblefolk"},
+      {nullptr, nullptr, ""},
+      {nullptr, "", ""},
+  };
+  for (const Case& c : cases) {
+    c.cache ? setenv("XDG_CACHE_HOME", c.cache, 1) : unsetenv("XDG_CACHE_HOME");
+    c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+    EXPECT_EQ(userTextureCacheDirectory(), c.folder) << (c.cache ? c.cache : "unset");
+  }
+  textureCache.directory.clear();
+  unsetenv("HOME");
+  unsetenv("XDG_CACHE_HOME");
+  textureCache.counter = 0;
+  EXPECT_EQ(textureCachePath(), "") << "no folder: nothing is cached";
+  setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+  generate(plasmaList);
+  savedCache ? setenv("XDG_CACHE_HOME", keepCache.c_str(), 1) : unsetenv("XDG_CACHE_HOME");
+  savedHome ? setenv("HOME", keepHome.c_str(), 1) : unsetenv("HOME");
+  EXPECT_TRUE(fs::is_regular_file(directory / "Fernwick" / "Tumblefolk" / textureCacheFileName(0)));
 }
 
 TEST_F(TextureCacheFiles, AnUnreadableOrUnwritableCacheStillGivesTheImages) {
@@ -194,7 +240,9 @@ TEST_F(TextureCacheFiles, AnUnreadableOrUnwritableCacheStillGivesTheImages) {
   EXPECT_TRUE(fs::is_directory(file(0)));
   EXPECT_EQ(names(), std::vector<std::string>{textureCacheFileName(0)}) << "no temporary file left";
 
-  textureCache.directory = (directory / "missing").string();
+  // A folder that cannot be made (under a file): generated, nothing written.
+  writeAll(directory / "plain", {1});
+  textureCache.directory = (directory / "plain" / "cache").string();
   images = generate(plasmaList);
   EXPECT_TRUE(sameImage(images[0], expected[0]));
   EXPECT_EQ(textureCache.counter, 1);

@@ -9,7 +9,9 @@ TextureSource runTextureProgram(TextureWorkspace& w, const TextureProgram& progr
                                 TextureImage& destination, TextureProgress& progress,
                                 const TextureImage* sameProgramImage) {
   const int count = textureOperationCount(program);
-  if (textureCache.enabled && readTextureCacheFile(textureCachePath(), w.fileBuffer, destination)) {
+  const std::string path = textureCache.enabled ? textureCachePath() : std::string();
+  const std::string id = path.empty() ? std::string() : textureCacheId(program.bytes, program.size);
+  if (!path.empty() && readTextureCacheFile(path, id, w.fileBuffer, destination)) {
     textureCache.counter += 1;
     progress.advance(count);
     return TextureSource::Cache;
@@ -20,7 +22,7 @@ TextureSource runTextureProgram(TextureWorkspace& w, const TextureProgram& progr
   } else if (!interpretTextureProgram(w, program, destination, progress)) {
     return TextureSource::Unsigned;
   }
-  if (textureCache.enabled) writeTextureCacheFile(textureCachePath(), destination, w.fileBuffer);
+  if (!path.empty()) writeTextureCacheFile(path, id, destination, w.fileBuffer);
   textureCache.counter += 1;
   return TextureSource::Generated;
 }

@@ -12,8 +12,8 @@
 // null) is told the fraction of all operations done after every operation and
 // after every image loaded from the cache. The workspace is allocated for the
 // call and released before it returns. With textureCache.enabled, each image
-// is read from its cache file when a valid one exists, else generated and
-// written to that file; either way the cache name counter advances.
+// is read from its cache file when a valid one made from the same program
+// exists, else generated and written to that file; either way the cache name counter advances.
 std::vector<TextureImage> generateTextures(const TextureProgram* programs,
                                            TextureProgressCallback progress);
 

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+
+#include <getopt.h>
 
 #include "game/pad_input.h"
 
@@ -105,102 +108,91 @@ bool parseSize(const char* text, int& width, int& height) {
   return true;
 }
 
+// One command-line option: its name without the dashes, whether a value
+// follows it, and what it does with that value (false: a bad value).
+struct OptionRule {
+  const char* name;
+  bool takesValue;
+  std::function<bool(const char* value)> apply;
+};
+
+template <typename T>
+bool setInt(const char* value, long low, long high, T& field) {
+  long n = 0;
+  if (!parseInt(value, low, high, n)) return false;
+  field = static_cast<T>(n);
+  return true;
+}
+
 }  // namespace
 
 bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
   int sceneChoices = 0;
-  for (int i = 1; i < argc; ++i) {
-    std::string name = argv[i];
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    long n = 0;
-    bool ok = true;
-    bool takesValue = true;
-    if (name == "--arena") {
-      ok = parseInt(value, 0, 5, n);
-      o.arena = static_cast<int>(n);
-      ++sceneChoices;
-    } else if (name == "--mod") {
-      ok = value != nullptr;
-      if (ok) o.modFile = value;
-      ++sceneChoices;
-    } else if (name == "--editor") {
-      ok = value != nullptr;
-      if (ok) o.editorFile = value;
-      ++sceneChoices;
-    } else if (name == "--menu") {
-      o.menu = true;
-      takesValue = false;
-      ++sceneChoices;
-    } else if (name == "--men") {
-      ok = parseInt(value, 1, 4, n);
-      o.men = static_cast<int>(n);
-    } else if (name == "--humans") {
-      ok = parseInt(value, 0, 2, n);
-      o.humans = static_cast<int>(n);
-    } else if (name == "--ai-stand") {
-      o.aiStand = true;
-      takesValue = false;
-    } else if (name == "--clock") {
-      ok = parseInt(value, 0, 0x7FFFFFFFL, n);
-      o.clock = static_cast<uint64_t>(n);
-    } else if (name == "--ticks") {
-      ok = parseInt(value, 0, 100000000L, n);
-      o.ticks = static_cast<int>(n);
-    } else if (name == "--until-over") {
-      o.untilOver = true;
-      takesValue = false;
-    } else if (name == "--trace") {
-      ok = parseInt(value, 1, 100000000L, n);
-      o.traceEvery = static_cast<int>(n);
-    } else if (name == "--world") {
-      o.worldEvents = true;
-      takesValue = false;
-    } else if (name == "--key") {
-      SimKey key{};
-      ok = value && parseKey(value, key);
-      if (ok) o.keys.push_back(key);
-    } else if (name == "--click") {
-      SimClick click{};
-      ok = value && parseClick(value, click);
-      if (ok) o.clicks.push_back(click);
-    } else if (name == "--pad" || name == "--pad-axis") {
-      SimPad pad{};
-      ok = value && parsePad(value, name == "--pad-axis", pad);
-      if (ok) o.pads.push_back(pad);
-    } else if (name == "--shot") {
-      SimShot shot{};
-      ok = value && parseShot(value, shot);
-      if (ok) o.shots.push_back(shot);
-    } else if (name == "--size") {
-      ok = value && parseSize(value, o.width, o.height);
-    } else if (name == "--lights") {
-      ok = parseInt(value, 1, 12, n) && (n == 1 || n == 2 || n == 4 || n == 12);
-      o.lights = static_cast<int>(n);
-    } else if (name == "--bench") {
-      o.bench = true;
-      takesValue = false;
-    } else if (name == "--sounds") {
-      o.sounds = true;
-      takesValue = false;
-    } else if (name == "--record") {
-      ok = value != nullptr;
-      if (ok) o.recordFile = value;
-    } else if (name == "--replay") {
-      ok = value != nullptr;
-      if (ok) o.replayFile = value;
-      ++sceneChoices;
-    } else if (name == "--video") {
-      ok = value != nullptr;
-      if (ok) o.videoFile = value;
-    } else {
-      error = "unknown option '" + name + "'";
+  auto flag = [](bool& field) {
+    return [&field](const char*) { return field = true; };
+  };
+  // A new option is one line here and a field in SimOptions.
+  const std::vector<OptionRule> rules = {
+      {"arena", true, [&](const char* v) { ++sceneChoices; return setInt(v, 0, 5, o.arena); }},
+      {"mod", true, [&](const char* v) { ++sceneChoices; o.modFile = v; return true; }},
+      {"editor", true, [&](const char* v) { ++sceneChoices; o.editorFile = v; return true; }},
+      {"menu", false, [&](const char*) { ++sceneChoices; return o.menu = true; }},
+      {"men", true, [&](const char* v) { return setInt(v, 1, 4, o.men); }},
+      {"humans", true, [&](const char* v) { return setInt(v, 0, 2, o.humans); }},
+      {"ai-stand", false, flag(o.aiStand)},
+      {"clock", true, [&](const char* v) { return setInt(v, 0, 0x7FFFFFFFL, o.clock); }},
+      {"ticks", true, [&](const char* v) { return setInt(v, 0, 100000000L, o.ticks); }},
+      {"until-over", false, flag(o.untilOver)},
+      {"trace", true, [&](const char* v) { return setInt(v, 1, 100000000L, o.traceEvery); }},
+      {"world", false, flag(o.worldEvents)},
+      {"key", true, [&](const char* v) { SimKey k{}; return parseKey(v, k) && (o.keys.push_back(k), true); }},
+      {"click", true, [&](const char* v) { SimClick c{}; return parseClick(v, c) && (o.clicks.push_back(c), true); }},
+      {"shot", true, [&](const char* v) { SimShot s{}; return parseShot(v, s) && (o.shots.push_back(s), true); }},
+      {"size", true, [&](const char* v) { return parseSize(v, o.width, o.height); }},
+      {"lights", true, [&](const char* v) { return setInt(v, 1, 12, o.lights) && (o.lights == 1 || o.lights == 2 || o.lights == 4 || o.lights == 12); }},
+      {"bench", false, flag(o.bench)},
+      {"sounds", false, flag(o.sounds)},
+      {"record", true, [&](const char* v) { o.recordFile = v; return true; }},
+      {"replay", true, [&](const char* v) { ++sceneChoices; o.replayFile = v; return true; }},
+      {"video", true, [&](const char* v) { o.videoFile = v; return true; }},
+      {"pad", true, [&](const char* v) { SimPad p{}; return parsePad(v, false, p) && (o.pads.push_back(p), true); }},
+      {"pad-axis", true, [&](const char* v) { SimPad p{}; return parsePad(v, true, p) && (o.pads.push_back(p), true); }},
+  };
+
+  std::vector<option> table;
+  for (const OptionRule& rule : rules)
+    table.push_back({rule.name, rule.takesValue ? required_argument : no_argument, nullptr, 0});
+  table.push_back({nullptr, 0, nullptr, 0});
+
+  // "+": stop at the first word that is not an option (it is an error below);
+  // ":": report a missing value instead of printing anything ourselves.
+  optind = 0;
+  opterr = 0;
+  while (true) {
+    int index = -1;
+    const int result = getopt_long(argc, argv, "+:", table.data(), &index);
+    if (result == -1) break;
+    const char* word = argv[optind - 1];
+    if (result == ':') {
+      error = std::string("missing value for ") + word;
       return false;
     }
-    if (!ok) {
-      error = value ? "bad value '" + std::string(value) + "' for " + name : "missing value for " + name;
+    if (result != 0 || index < 0) {
+      // A short option may sit inside a word of several ("-xy"): name it alone.
+      error = optopt > 0 ? std::string("unknown option '-") + static_cast<char>(optopt) + "'"
+                         : std::string("unknown option '") + word + "'";
       return false;
     }
-    if (takesValue) ++i;
+    const OptionRule& rule = rules[static_cast<size_t>(index)];
+    const char* value = rule.takesValue ? optarg : nullptr;
+    if (!rule.apply(value)) {
+      error = std::string("bad value '") + (value ? value : "") + "' for --" + rule.name;
+      return false;
+    }
+  }
+  if (optind < argc) {
+    error = std::string("unexpected argument '") + argv[optind] + "'";
+    return false;
   }
   if (sceneChoices > 1) {
     error = "choose at most one of --arena, --mod, --editor, --menu and --replay";
@@ -210,8 +202,8 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     error = "--video needs --replay";
     return false;
   }
-  if (!o.replayFile.empty() && (!o.recordFile.empty() || !o.keys.empty() || !o.clicks.empty())) {
-    error = "a replay brings its own inputs: --record, --key and --click do not go with --replay";
+  if (!o.replayFile.empty() && (!o.recordFile.empty() || !o.keys.empty() || !o.clicks.empty() || !o.pads.empty())) {
+    error = "a replay brings its own inputs: --record, --key, --click and --pad do not go with --replay";
     return false;
   }
   if (!o.recordFile.empty() && !o.editorFile.empty()) {

@@ -12,115 +12,116 @@
 
 namespace {
 
-void printMen() {
-  std::printf("\"men\":[");
+SimJson vec3(const Vec3& v) { return SimJson::array({v.x, v.y, v.z}); }
+
+SimJson places() {
+  return SimJson::array({world.placeOf[0], world.placeOf[1], world.placeOf[2], world.placeOf[3]});
+}
+
+SimJson men() {
+  SimJson all = SimJson::array();
   for (int i = 0; i < world.wrestlerCount; i++) {
     const Man& m = world.wrestlers[i];
-    const Vec3& c = m.centreOfMass;
-    std::printf("%s{\"com\":[%.4f,%.4f,%.4f],\"headY\":%.4f,\"gait\":%d,\"action\":%d,"
-                "\"lost\":%s,\"controllerKind\":%d}",
-                i ? "," : "", c.x, c.y, c.z, m.bodies[2]->position.y, m.gait, m.action,
-                m.lost ? "true" : "false", m.controllerKind);
+    SimJson man;
+    man["com"] = vec3(m.centreOfMass);
+    man["headY"] = m.bodies[2]->position.y;
+    man["gait"] = m.gait;
+    man["action"] = m.action;
+    man["lost"] = m.lost != 0;
+    man["controllerKind"] = m.controllerKind;
+    all.push_back(std::move(man));
   }
-  std::printf("]");
+  return all;
 }
 
-void printStartSpots() {
-  std::printf("\"startSpots\":[");
+SimJson box(const Box& b) {
+  SimJson record;
+  record["pos"] = vec3(b.position);
+  record["volume6"] = b.volume6;
+  record["mass"] = b.mass;
+  record["static"] = b.isStatic != 0;
+  record["disabled"] = b.disabled != 0;
+  record["material"] = b.material;
+  record["faces"] = b.faceCount;
+  record["tag"] = b.tag;
+  record["breakThreshold"] = b.breakThreshold;
+  return record;
+}
+
+SimJson startSpots() {
+  SimJson all = SimJson::array();
   for (int i = 0; i < world.startSpotCount; i++) {
     const StartSpot& s = world.startSpots[i];
-    std::printf("%s[%.4f,%.4f,%.4f,%.4f]", i ? "," : "", s.position.x, s.position.y, s.position.z,
-                s.facing);
+    all.push_back(SimJson::array({s.position.x, s.position.y, s.position.z, s.facing}));
   }
-  std::printf("]");
+  return all;
 }
 
-void printPlaces() {
-  std::printf("\"placeOf\":[%d,%d,%d,%d]", world.placeOf[0], world.placeOf[1], world.placeOf[2],
-              world.placeOf[3]);
-}
-
-// A float as JSON: shortest exact form, null for a value JSON cannot hold.
-void printNumber(float value) {
-  if (std::isfinite(value)) std::printf("%.9g", double(value));
-  else std::printf("null");
-}
-
-void printBox(const Box& box) {
-  std::printf("{\"pos\":[");
-  printNumber(box.position.x);
-  std::printf(",");
-  printNumber(box.position.y);
-  std::printf(",");
-  printNumber(box.position.z);
-  std::printf("],\"volume6\":");
-  printNumber(box.volume6);
-  std::printf(",\"mass\":");
-  printNumber(box.mass);
-  std::printf(",\"static\":%s,\"disabled\":%s,\"material\":%d,\"faces\":%d,\"tag\":%d,\"breakThreshold\":",
-              box.isStatic ? "true" : "false", box.disabled ? "true" : "false", box.material, box.faceCount, box.tag);
-  printNumber(box.breakThreshold);
-  std::printf("}");
-}
-
-// A JSON string, or null for a null text.
-void printJsonString(const char* text) {
-  if (!text) {
-    std::printf("null");
-    return;
-  }
-  std::putchar('"');
-  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
-    if (*c == '"' || *c == '\\') std::printf("\\%c", *c);
-    else if (*c < 0x20) std::printf("\\u%04x", *c);
-    else std::putchar(*c);
-  }
-  std::putchar('"');
-}
+// A duration in microseconds, to the nanosecond.
+float micros(double value) { return static_cast<float>(std::round(value * 1000) / 1000); }
 
 }  // namespace
 
+void printEvent(const SimJson& event) {
+  // Arena texts are the user's bytes: an error naming a token need not be
+  // UTF-8, so invalid sequences are replaced rather than refused.
+  const std::string line = event.dump(-1, ' ', false, SimJson::error_handler_t::replace);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
 void printWorldEvent(int tick) {
-  std::printf("{\"event\":\"world\",\"tick\":%d,\"error\":", tick);
-  printJsonString(lastArenaError());
+  SimJson event;
+  event["event"] = "world";
+  event["tick"] = tick;
+  const char* error = lastArenaError();
+  event["error"] = error ? SimJson(error) : SimJson(nullptr);
   // Where the error is: 1-based line and column, null without an error.
-  if (lastArenaError()) std::printf(",\"errorLine\":%d,\"errorColumn\":%d", lastArenaErrorLine(), lastArenaErrorColumn());
-  else std::printf(",\"errorLine\":null,\"errorColumn\":null");
-  std::printf(",\"boxes\":[");
-  for (int i = 0; i < world.boxCount; i++) {
-    if (i > 0) std::printf(",");
-    printBox(world.boxes[i]);
-  }
-  std::printf("],\"joints\":%d,\"wrestlers\":%d,", world.jointCount, world.wrestlerCount);
-  printStartSpots();
+  event["errorLine"] = error ? SimJson(lastArenaErrorLine()) : SimJson(nullptr);
+  event["errorColumn"] = error ? SimJson(lastArenaErrorColumn()) : SimJson(nullptr);
+  SimJson boxes = SimJson::array();
+  for (int i = 0; i < world.boxCount; i++) boxes.push_back(box(world.boxes[i]));
+  event["boxes"] = std::move(boxes);
+  event["joints"] = world.jointCount;
+  event["wrestlers"] = world.wrestlerCount;
+  event["startSpots"] = startSpots();
   // Contact points, penalty forces and cache records that found no room, ever.
-  std::printf(",\"contactsDropped\":%d", world.droppedContacts + world.droppedPenalties + world.droppedCaches);
-  std::printf("}\n");
+  event["contactsDropped"] = world.droppedContacts + world.droppedPenalties + world.droppedCaches;
+  printEvent(event);
 }
 
 void printTickEvent(int tick) {
-  std::printf("{\"event\":\"tick\",\"tick\":%d,\"state\":%d,", tick, world.gameState);
-  printMen();
-  std::printf(",");
-  printPlaces();
-  std::printf(",\"menuPage\":%d,\"selectedMenuItem\":%d,\"boxes\":%d,\"lights\":%d,\"shadows\":%s}\n",
-              world.menuPage, world.selectedMenuItem, world.boxCount, lightCount,
-              shadowsOn ? "true" : "false");
+  SimJson event;
+  event["event"] = "tick";
+  event["tick"] = tick;
+  event["state"] = world.gameState;
+  event["men"] = men();
+  event["placeOf"] = places();
+  event["menuPage"] = world.menuPage;
+  event["selectedMenuItem"] = world.selectedMenuItem;
+  event["boxes"] = world.boxCount;
+  event["lights"] = lightCount;
+  event["shadows"] = shadowsOn != 0;
+  printEvent(event);
 }
 
 void printEndEvent(int tick, const SimReplayCheck& replay) {
-  std::printf("{\"event\":\"end\",\"tick\":%d,\"state\":%d,\"matchStartTick\":%d,", tick,
-              world.gameState, world.matchStartTick);
-  printPlaces();
-  std::printf(",\"quit\":%s", quitRequested ? "true" : "false");
-  // Replay fields: the final world hash always; with --replay the verdict.
-  std::printf(",\"hash\":\"%016llx\"", static_cast<unsigned long long>(worldHash()));
+  SimJson event;
+  event["event"] = "end";
+  event["tick"] = tick;
+  event["state"] = world.gameState;
+  event["matchStartTick"] = world.matchStartTick;
+  event["placeOf"] = places();
+  event["quit"] = quitRequested != 0;
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(worldHash()));
+  event["hash"] = hash;
+  // With --replay: whether every stored hash matched, and where the first did not.
   if (replay.played) {
-    std::printf(",\"replayVerified\":%s,\"firstDifferingTick\":", replay.verified ? "true" : "false");
-    if (replay.firstDifferingTick < 0) std::printf("null");
-    else std::printf("%d", replay.firstDifferingTick);
+    event["replayVerified"] = replay.verified;
+    event["firstDifferingTick"] = replay.firstDifferingTick < 0 ? SimJson(nullptr) : SimJson(replay.firstDifferingTick);
   }
-  std::printf("}\n");
+  printEvent(event);
 }
 
 void printBenchEvent(std::vector<double>& stepMicros) {
@@ -130,8 +131,12 @@ void printBenchEvent(std::vector<double>& stepMicros) {
     median = stepMicros[stepMicros.size() / 2];
     p99 = stepMicros[std::min(stepMicros.size() - 1, stepMicros.size() * 99 / 100)];
   }
-  double factor = median > 0 ? 8333.3 / median : 0;
-  std::printf("{\"event\":\"bench\",\"ticks\":%zu,\"stepMedianUs\":%.3f,\"stepP99Us\":%.3f,"
-              "\"realTimeFactor\":%.1f}\n",
-              stepMicros.size(), median, p99, factor);
+  const double factor = median > 0 ? 8333.3 / median : 0;
+  SimJson event;
+  event["event"] = "bench";
+  event["ticks"] = stepMicros.size();
+  event["stepMedianUs"] = micros(median);
+  event["stepP99Us"] = micros(p99);
+  event["realTimeFactor"] = static_cast<float>(std::round(factor * 10) / 10);
+  printEvent(event);
 }

@@ -1,6 +1,24 @@
 #pragma once
-// The runner's JSON lines.
+// The runner's JSON lines. Each event is built as a JSON object and printed
+// whole, so every line is strict JSON: strings escaped, and a number JSON
+// cannot hold (NaN, infinity) printed as null.
+//
+// Fields keep the order they are added in and are only ever added, never
+// renamed: a new field is one line, `event["name"] = value;`, in the event's
+// function below.
+#include <cstdint>
+#include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+// Objects keep insertion order; numbers with a fraction are 32-bit floats, the
+// simulation's own type, printed in the shortest form that reads back exactly.
+using SimJson = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
+                                     std::uint64_t, float>;
+
+// Writes `event` as one line on stdout.
+void printEvent(const SimJson& event);
 
 void printWorldEvent(int tick);
 void printTickEvent(int tick);

@@ -1,33 +1,30 @@
 #include "tools/sim/sim_sounds.h"
 
-#include <cmath>
-#include <cstdlib>
-#include <cstdio>
-
 #include "audio/audio_requests.h"
+#include "tools/sim/sim_report.h"
 
 namespace {
 
 int soundEventTick = 0;
 
-// A float as JSON: shortest exact form, null for a value JSON cannot hold.
-void printNumber(float value) {
-  if (std::isfinite(value)) std::printf("%.9g", double(value));
-  else std::printf("null");
-}
-
 void printSoundEvent(const SoundRequest& r) {
-  std::printf("{\"event\":\"sound\",\"tick\":%d,\"id\":%d,\"loudness\":", soundEventTick, r.soundId);
-  printNumber(r.loudness);
+  SimJson event;
+  event["event"] = "sound";
+  event["tick"] = soundEventTick;
+  event["id"] = r.soundId;
+  event["loudness"] = r.loudness;
   // In decibels, exactly as applied: 0 = full, -100 = silence.
-  std::printf(",\"gain\":%s%d.%02d,\"pitch\":", r.gainHundredths < 0 ? "-" : "", std::abs(r.gainHundredths) / 100,
-              std::abs(r.gainHundredths) % 100);
-  printNumber(r.pitch);
-  std::printf("}\n");
+  event["gain"] = static_cast<double>(r.gainHundredths) / 100.0;
+  event["pitch"] = r.pitch;
+  printEvent(event);
 }
 
 void printMusicEvent(int order) {
-  std::printf("{\"event\":\"music\",\"tick\":%d,\"order\":%d}\n", soundEventTick, order);
+  SimJson event;
+  event["event"] = "music";
+  event["tick"] = soundEventTick;
+  event["order"] = order;
+  printEvent(event);
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+// Every benchmark starts from an empty world: the benchmarks share one
+// process and one World, and a step over wrestlers, joints or boxes left by
+// the benchmark before would time (or crash on) someone else's scene.
+#include <cfenv>
+
+#include "app/app_state.h"
+#include "game/game_flow.h"
+#include "game/world.h"
+#include "physics/box_table.h"
+#include "physics/joints.h"
+
+// No box, joint or wrestler, the match at rest, the simulation's rounding mode.
+inline void emptyBenchWorld() {
+  std::fesetround(FE_DOWNWARD);
+  world.wrestlerCount = 0;
+  clearJointTable();
+  clearBoxTable();
+  world.lastBox = nullptr;
+  world.startSpotCount = 0;
+  world.gameState = StateWaiting;
+  world.tickCount = 0;
+  world.matchStartTick = 0;
+  world.contactCount = 0;
+  for (int& p : world.placeOf) p = -1;
+}
