@@ -17,14 +17,14 @@
 
 namespace {
 
+// A field of a one-line JSON event, as JSON text ("" when the line or field is missing).
 std::string field(const std::string& line, const std::string& name) {
-  size_t at = line.find("\"" + name + "\":");
-  if (at == std::string::npos) return "";
-  at += name.size() + 3;
-  size_t end = line.find_first_of(",}", line[at] == '[' ? line.find(']', at) : at);
-  return line.substr(at, end - at);
+  const nlohmann::ordered_json event = nlohmann::ordered_json::parse(line, nullptr, false);
+  if (!event.is_object() || !event.contains(name)) return "";
+  return event[name].dump();
 }
 
+// The runner's end event line.
 std::string endLine(const std::string& out) {
   size_t at = out.rfind("{\"event\":\"end\"");
   return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,15 +20,19 @@ struct TracedMan {
 // The wrestlers of the tick event of `tick` in the runner's output.
 std::vector<TracedMan> menAt(const std::string& out, int tick) {
   std::vector<TracedMan> men;
-  size_t line = out.find("{\"event\":\"tick\",\"tick\":" + std::to_string(tick) + ",");
-  if (line == std::string::npos) return men;
-  size_t end = out.find('\n', line);
-  for (size_t at = out.find("{\"com\":[", line); at < end; at = out.find("{\"com\":[", at + 1)) {
-    TracedMan m{};
-    std::sscanf(out.c_str() + at, "{\"com\":[%f,%f,%f]", &m.x, &m.y, &m.z);
-    size_t kind = out.find("\"controllerKind\":", at);
-    std::sscanf(out.c_str() + kind, "\"controllerKind\":%d", &m.controllerKind);
-    men.push_back(m);
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const nlohmann::ordered_json event = nlohmann::ordered_json::parse(line, nullptr, false);
+    if (!event.is_object() || event.value("event", "") != "tick" || event.value("tick", -1) != tick) continue;
+    for (const auto& man : event["men"]) {
+      TracedMan m{};
+      m.x = man["com"][0].is_number() ? man["com"][0].get<float>() : NAN;
+      m.y = man["com"][1].is_number() ? man["com"][1].get<float>() : NAN;
+      m.z = man["com"][2].is_number() ? man["com"][2].get<float>() : NAN;
+      m.controllerKind = man["controllerKind"];
+      men.push_back(m);
+    }
+    break;
   }
   return men;
 }

@@ -15,16 +15,18 @@ namespace {
 std::vector<std::string> eventsOf(const std::string& out, const std::string& event) {
   std::vector<std::string> lines;
   std::istringstream in(out);
-  for (std::string line; std::getline(in, line);)
-    if (line.find("\"event\":\"" + event + "\"") != std::string::npos) lines.push_back(line);
+  for (std::string line; std::getline(in, line);) {
+    const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(line, nullptr, false);
+    if (parsed.is_object() && parsed.value("event", "") == event) lines.push_back(line);
+  }
   return lines;
 }
 
-// A number field of a one-line JSON object, wherever it stands.
+// A number field of a one-line JSON event; NaN when it is missing or not a number.
 double field(const std::string& line, const std::string& name) {
-  size_t at = line.find("\"" + name + "\":");
-  if (at == std::string::npos) return NAN;
-  return std::strtod(line.c_str() + at + name.size() + 3, nullptr);
+  const nlohmann::ordered_json event = nlohmann::ordered_json::parse(line, nullptr, false);
+  if (!event.is_object() || !event.contains(name) || !event[name].is_number()) return NAN;
+  return event[name].get<double>();
 }
 
 // The first tick event whose `name` field has `value`; -1 when none.
