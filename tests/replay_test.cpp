@@ -99,6 +99,23 @@ TEST_F(RunnerReplay, AMatchChosenOnTheMenuReplays) {
   EXPECT_EQ(field(endLine(replayed.out), "hash"), field(endLine(recorded.out), "hash"));
 }
 
+// Pad input is recorded like keys: a pad plugged in, joining with Start and
+// walking with its stick plays back to the same world, and its wrestler is
+// the pad's in the replay too.
+TEST_F(RunnerReplay, PadInputsReplay) {
+  const std::string file = folder + "/pad.tbr";
+  const std::string pads =
+      "--men 4 --ticks 900 --trace 900 --pad 10:1:start:down --pad 12:1:start:up --pad 100:1:a:down "
+      "--pad 590:1:a:up --pad-axis 620:1:lefty:-32768 --pad-axis 700:1:leftx:30000 --pad 800:1:detach";
+  CommandRun recorded = runSim(pads + " --record " + file);
+  ASSERT_EQ(recorded.status, 0) << recorded.out;
+  CommandRun replayed = runSim("--replay " + file + " --trace 700");
+  ASSERT_EQ(replayed.status, 0) << replayed.out;
+  EXPECT_EQ(field(endLine(replayed.out), "replayVerified"), "true") << replayed.out;
+  EXPECT_EQ(field(endLine(replayed.out), "hash"), field(endLine(recorded.out), "hash"));
+  EXPECT_NE(replayed.out.find("\"controllerKind\":5"), std::string::npos) << "pad 1 drives a wrestler";
+}
+
 TEST_F(RunnerReplay, ABadReplayFileGetsAMessageAndStatusTwo) {
   const std::string good = folder + "/good.tbr";
   ASSERT_EQ(runSim("--ticks 300 --record " + good).status, 0);
