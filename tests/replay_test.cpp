@@ -172,6 +172,11 @@ TEST(ReplayReader, RefusesFieldsOutOfRange) {
       {"unknown event source", [](Replay& r) { r.events[0].source = 3; }},
       {"game state is not a match state", [](Replay& r) { r.start.gameState = 10; }},
       {"arena text holds a zero byte", [](Replay& r) { r.start.arenaText = std::string("a\0b", 3); }},
+      {"pad button out of range", [](Replay& r) { r.events[0] = padButtonEvent(0, PadButtonCount, 1); }},
+      {"pad axis out of range", [](Replay& r) { r.events[0] = padAxisEvent(4, 0, 100); }},
+      {"pad out of range", [](Replay& r) { r.events[0] = padAttachEvent(9, true); }},
+      {"window size out of range", [](Replay& r) { r.events[0] = windowEvent(0, 768); }},
+      {"pad is neither 0 nor 1", [](Replay& r) { r.start.pads[2].attached = 3; }},
   };
   Replay good = smallReplay();
   std::vector<uint8_t> bytes = encodeReplay(good);
@@ -179,6 +184,22 @@ TEST(ReplayReader, RefusesFieldsOutOfRange) {
   std::string error;
   ASSERT_TRUE(decodeReplay(bytes.data(), bytes.size(), back, error)) << error;
   EXPECT_EQ(back.events.size(), 1u);
+  // Every kind of input comes back as it went in.
+  Replay every = smallReplay();
+  every.events = {keyEvent(true, 0x48),         clickEvent(512, 300),          pauseEvent(1),
+                  padAttachEvent(3, true),      padButtonEvent(3, PadStart, 1), padAxisEvent(3, PadLeftY, -32768),
+                  padAttachEvent(3, false),     windowEvent(800, 450)};
+  every.firstEvent = {0, uint32_t(every.events.size())};
+  every.start.pads[1].attached = 1, every.start.pads[1].axis[PadLeftX] = -12345, every.start.padCrossX = -1;
+  bytes = encodeReplay(every);
+  ASSERT_TRUE(decodeReplay(bytes.data(), bytes.size(), back, error)) << error;
+  ASSERT_EQ(back.events.size(), every.events.size());
+  for (size_t i = 0; i < every.events.size(); i++) {
+    const InputEvent &a = every.events[i], &b = back.events[i];
+    EXPECT_TRUE(a.kind == b.kind && a.source == b.source && a.code == b.code && a.x == b.x && a.y == b.y) << i;
+  }
+  EXPECT_EQ(back.start.pads[1].axis[PadLeftX], -12345);
+  EXPECT_EQ(back.start.padCrossX, -1);
   for (const Case& c : cases) {
     Replay spoilt = smallReplay();
     c.spoil(spoilt);
