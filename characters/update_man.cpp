@@ -70,8 +70,12 @@ void addRingEdgeDrift(Man& man, const ManStep& step) {
     k = 0.6f;
   if (editorMode || world.arenaIndex != 0) return;
   Vec3 outwards = normalized(horizontal(step.com));
-  // After the bout the push outwards never carries a wrestler off the floor it stands on.
-  if (k != 0.0f && world.gameState == StateOver && !floorAhead(man, outwards, floorLookAhead)) return;
+  // After the bout the push outwards acts only around the ring (the strips
+  // above run on along the axes to the end of the floor), and never carries a
+  // wrestler off the floor it stands on.
+  if (k != 0.0f && world.gameState == StateOver &&
+      (std::fmax(ax, az) >= r + 18 || !floorAhead(man, outwards, floorLookAhead)))
+    return;
   addTo(man.drift, scale(outwards, k * 0.04000002f));
 }
 
