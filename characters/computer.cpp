@@ -3,6 +3,7 @@
 #include "characters/computer.h"
 
 #include "characters/body_plan.h"
+#include "characters/floor_ahead.h"
 #include "characters/gait.h"
 #include "characters/man_step.h"
 #include "characters/measure.h"
@@ -69,6 +70,10 @@ int32_t computerCommands(Man& man, Man& opponent) {
   } else if (world.gameState == StateOver) {
     if (world.aiStand == 1) q &= ~CommandWalk;
     else if (world.tickCount % 400 > 200) q |= CommandWalk;
+    // Nothing is at stake any more: rather than walk or lunge off the edge of
+    // the floor, stand and turn until the floor goes on ahead.
+    if (!floorAhead(man, Z, floorLookAhead))
+      q = (q & ~(CommandWalk | CommandPushBoth | CommandPushOne)) | CommandTurnPlus;
   }
   return q;
 }

@@ -8,6 +8,7 @@
 #include "characters/body_plan.h"
 #include "characters/build_man.h"
 #include "characters/computer.h"
+#include "characters/floor_ahead.h"
 #include "characters/gait.h"
 #include "characters/keyboard.h"
 #include "game/pad_input.h"
@@ -62,11 +63,20 @@ void addRingEdgeDrift(Man& man, const ManStep& step) {
   float r = world.ringRadius;
   float ax = std::fabs(step.com.x), az = std::fabs(step.com.z);
   float k = ((r - 5 < ax && ax < r + 18) || (r - 5 < az && az < r + 18)) ? 1.5f : 0.0f;
-  if (world.gameState == StateOver && world.overTicks > 300 &&
+  // After the bout an unsteady wrestler is eased out of the ring more gently;
+  // away from the ring nothing pushes it on towards the end of the floor.
+  if (k != 0.0f && world.gameState == StateOver && world.overTicks > 300 &&
       lengthSquared(man.balanceOffset) > 0.64f && man.gait != 12 && man.gait != 13)
     k = 0.6f;
-  if (!editorMode && world.arenaIndex == 0)
-    addTo(man.drift, scale(normalized(horizontal(step.com)), k * 0.04000002f));
+  if (editorMode || world.arenaIndex != 0) return;
+  Vec3 outwards = normalized(horizontal(step.com));
+  // After the bout the push outwards acts only around the ring (the strips
+  // above run on along the axes to the end of the floor), and never carries a
+  // wrestler off the floor it stands on.
+  if (k != 0.0f && world.gameState == StateOver &&
+      (std::fmax(ax, az) >= r + 18 || !floorAhead(man, outwards, floorLookAhead)))
+    return;
+  addTo(man.drift, scale(outwards, k * 0.04000002f));
 }
 
 void homing(Man& man, const ManStep& step, const Man& opponent) {

@@ -140,6 +140,7 @@ void placeComputerMen(int count) {
   world.arenaIndex = 0;
   world.menCount = count;
   world.humanCount = 0;
+  buildDojo();
   placeMen();
 }
 
@@ -164,6 +165,7 @@ TEST(ComputerChoice, OverStateWalkingFollowsTheMenuToggle) {
   placeComputerMen(2);
   Man& m = world.wrestlers[0];
   Man& o = world.wrestlers[1];
+  for (Box* part : m.bodies) part->position.y -= 1.3f;  // built above the stage: let it stand on it
   world.gameState = StateOver;
   world.matchStartTick = 0;
   // "Stand": never a walk, although the walk rule fires (the opponent is ahead).
@@ -178,6 +180,16 @@ TEST(ComputerChoice, OverStateWalkingFollowsTheMenuToggle) {
   for (int t : {1000, 1150, 1201, 1399, 1400}) {
     world.tickCount = t;
     EXPECT_EQ((computerCommands(m, o) & 4) != 0, t % 400 > 200) << "tick " << t;
+  }
+  // Where the stage ends ahead it neither walks nor pushes, in either mode, but turns.
+  o.bodies[PartPelvis]->position.z = -11;  // just ahead again, within pushing reach
+  world.tickCount = 1399;
+  EXPECT_NE(computerCommands(m, o) & 48, 0);
+  for (int part : {PartFoot0, PartFoot1}) m.bodies[part]->position.z += 38;  // 7 short of the stage's edge
+  for (int stand : {0, 1}) {
+    world.aiStand = stand;
+    world.tickCount = 1399;
+    EXPECT_EQ(computerCommands(m, o), 1) << "stand " << stand;
   }
   world.aiStand = 0;
   // Waiting: the held start bit replaces everything else.

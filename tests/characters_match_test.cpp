@@ -169,6 +169,26 @@ TEST(CharactersMatch, ComputerMatchesEndWithFullStandings) {
   }
 }
 
+// After the bout the computers wander the dojo in either mode, but never off
+// the end of its floor into the void below (where they would swim for ever).
+// Both clocks lost wrestlers that way before the walking and the outward push
+// of a decided bout learned where the floor ends.
+TEST(CharactersMatch, ComputersStayOnTheFloorAfterTheBout) {
+  struct Case {
+    const char* mode;
+    int clock, ticks;
+  } cases[] = {{"", 4, 7000}, {"--ai-stand", 5, 10000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "clock " << c.clock << " " << c.mode);
+    SimRun run = runSim(std::string("--men 4 --humans 0 --trace 50 ") + c.mode + " --clock " +
+                        std::to_string(c.clock) + " --ticks " + std::to_string(c.ticks));
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.ticks.back().state, 2);
+    for (const TickTrace& t : run.ticks)
+      for (size_t i = 0; i < t.men.size(); i++) ASSERT_NE(t.men[i].gait, 14) << "wrestler " << i << ", tick " << t.tick;
+  }
+}
+
 // A keyboard wrestler holding the start key in the bout goes limp and falls;
 // it gets up again and stands, and the other wins.
 TEST(CharactersMatch, FallenWrestlerGetsUpAndStands) {
