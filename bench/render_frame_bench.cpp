@@ -16,6 +16,7 @@
 #include "render/device.h"
 #include "render/scene.h"
 #include "render/shadows.h"
+#include "render/text.h"
 
 
 namespace {
@@ -71,6 +72,23 @@ void BM_FrameFrontEnd12Lights(benchmark::State& state) {
   std::fesetround(FE_TONEAREST);
 }
 BENCHMARK(BM_FrameFrontEnd12Lights)->Unit(benchmark::kMicrosecond);
+
+// Queuing a frame's texts: four wrestlers' lines and a two-line banner, every
+// glyph corner moved by the tick's wobble.
+void BM_QueueFrameText(benchmark::State& state) {
+  emptyBenchWorld();
+  std::fesetround(FE_TONEAREST);
+  world.cameraPosition = makeVec3(0, 25, -70);
+  world.cameraOrientation = identity();
+  for (auto _ : state) {
+    world.tickCount += 1;
+    beginText();
+    for (int man = 0; man < 4; ++man) drawText(-0.7f + 0.35f * man, 0.5f, "Wrestler 1  3 wins", 0xFFFFFFFFu);
+    drawText(-0.3f, 0.1f, "Round over\nPress space to go on", 0xFFFFC000u);
+    benchmark::DoNotOptimize(world.textVertices[0]);
+  }
+}
+BENCHMARK(BM_QueueFrameText)->Unit(benchmark::kMicrosecond);
 
 // Whole frames at 1024 × 768 (llvmpipe here); skipped without GL.
 void BM_FrameGl1024x768(benchmark::State& state) {

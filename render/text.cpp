@@ -42,18 +42,32 @@ void beginText() {
   world.droppedCharacters = 0;
 }
 
-Vec3 warp(Vec3 p) {
+namespace {
+
+// The wobble's phases: they depend only on the tick, so a line of text works
+// them out once instead of at every corner.
+struct WarpPhase {
+  float bigA, bigB;
+};
+
+WarpPhase warpPhase() {
   const float a = 0.02f * static_cast<float>(world.tickCount);
-  const float bigA = 1.1f * (std::cos(1.37f * a) + a);
-  const float bigB = std::sin(1.77f * a) + a;
+  return {1.1f * (std::cos(1.37f * a) + a), std::sin(1.77f * a) + a};
+}
+
+Vec3 warp(Vec3 p, WarpPhase phase) {
   Vec3 q = normalized(p);
   q.z = 1;
   for (int i = 0; i < 3; ++i) {
-    q.x += 0.004f * std::sin(10 * q.y + bigB);
-    q.y += 0.004f * std::cos(10 * q.x + bigA);
+    q.x += 0.004f * std::sin(10 * q.y + phase.bigB);
+    q.y += 0.004f * std::cos(10 * q.x + phase.bigA);
   }
   return add(world.cameraPosition, mulTransposedVec(world.cameraOrientation, add(q, p)));
 }
+
+}  // namespace
+
+Vec3 warp(Vec3 p) { return warp(p, warpPhase()); }
 
 void drawText(float x, float y, const char* text, uint32_t colour) {
   if (!text) return;
@@ -61,13 +75,26 @@ void drawText(float x, float y, const char* text, uint32_t colour) {
   const Vec3 o = mulTransposedVec(world.cameraOrientation, makeVec3(0.004f, 0.004f, 0));
   const uint32_t shade = colour & 0xFF000000u;
   const float startX = x;
+  const WarpPhase phase = warpPhase();
+  // A glyph's left corners are the right corners of the one before it on the
+  // line (x + glyphWidth is the next glyph's x, to the bit), so those carry over.
+  Vec3 corner[4];
+  bool leftCornersKnown = false;
   for (const char* p = text; *p; ++p) {
     if (world.textVertexCount + 18 > maxTextVertices) {
       ++world.droppedCharacters;
+      leftCornersKnown = false;
     } else {
-      const Vec3 corner[4] = {warp(makeVec3(x, y, 1)), warp(makeVec3(x + glyphWidth, y, 1)),
-                              warp(makeVec3(x + glyphWidth, y - lineHeight, 1)),
-                              warp(makeVec3(x, y - lineHeight, 1))};
+      if (leftCornersKnown) {
+        corner[0] = corner[1];
+        corner[3] = corner[2];
+      } else {
+        corner[0] = warp(makeVec3(x, y, 1), phase);
+        corner[3] = warp(makeVec3(x, y - lineHeight, 1), phase);
+      }
+      corner[1] = warp(makeVec3(x + glyphWidth, y, 1), phase);
+      corner[2] = warp(makeVec3(x + glyphWidth, y - lineHeight, 1), phase);
+      leftCornersKnown = true;
       // The character as a signed byte; the row division truncates toward zero.
       const int c = static_cast<signed char>(*p);
       const float u0 = cellSize * static_cast<float>(c & 15);
@@ -79,6 +106,7 @@ void drawText(float x, float y, const char* text, uint32_t colour) {
     if (p[1] == '\n') {
       x = startX;
       y -= lineHeight;
+      leftCornersKnown = false;
       ++p;
     } else {
       x += glyphWidth;

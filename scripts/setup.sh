@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libsdl2-dev libepoxy-dev libgl-dev libgtk-3-dev libpango1.0-dev libcairo2-dev
   fonts-liberation fonts-dejavu-core libopenal-dev libgsm1-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev
   nlohmann-json3-dev
   xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0 xdotool libxmp4
   ffmpeg

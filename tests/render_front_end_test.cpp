@@ -9,6 +9,7 @@
 #include "game/world.h"
 #include "physics/box_table.h"
 #include "render/box_geometry.h"
+#include "render/nearest_rounding.h"
 #include "render/projection.h"
 #include "render/scene.h"
 #include "render/shadows.h"
@@ -226,6 +227,42 @@ TEST_F(RenderFrontEnd, TextQueuesThreeQuadsACharacterAndBreaksLines) {
     EXPECT_NEAR(at.y - below.y, 0.004f, 1e-6);
     EXPECT_NEAR(above.x - at.x, 0.004f, 1e-6);
     EXPECT_NEAR(above.y - at.y, 0.004f, 1e-6);
+  }
+}
+
+// Every corner of every quad is exactly the wobbled corner of its glyph cell,
+// bit for bit, whatever the tick, the line or the glyph's place on it (a
+// corner shared by neighbours must not drift from its own warp).
+TEST_F(RenderFrontEnd, TextCornersAreTheWarpedCellCornersBitForBit) {
+  const NearestRounding nearest;  // as the drawing runs
+  world.cameraPosition = makeVec3(3, 25, -70);
+  world.cameraOrientation = identity();
+  rotateRowsByVector(world.cameraOrientation, makeVec3(0.1f, 0.4f, 0.05f));
+  const Vec3 o = mulTransposedVec(world.cameraOrientation, makeVec3(0.004f, 0.004f, 0));
+  const Vec3 offsets[3] = {negate(o), o, makeVec3(0, 0, 0)};
+  const int cornerOrder[6] = {0, 1, 3, 1, 2, 3};
+  for (int tick : {0, 1, 977, 123457}) {
+    world.tickCount = tick;
+    beginText();
+    const float x0 = -0.61f, y0 = 0.37f;
+    drawText(x0, y0, "Win!\nab\ncd e", 0xFFFFFFFFu);
+    ASSERT_EQ(world.textVertexCount, 10 * 18);
+    int glyph = 0;
+    float y = y0;
+    for (const char* line : {"Win!", "ab", "cd e"}) {
+      float x = x0;
+      for (const char* c = line; *c; ++c, ++glyph, x += 0.025f) {
+        const Vec3 corner[4] = {warp(makeVec3(x, y, 1)), warp(makeVec3(x + 0.025f, y, 1)),
+                                warp(makeVec3(x + 0.025f, y - 0.038f, 1)), warp(makeVec3(x, y - 0.038f, 1))};
+        for (int v = 0; v < 18; ++v) {
+          const Vec3 expected = add(corner[cornerOrder[v % 6]], offsets[v / 6]);
+          const Vec3 got = world.textVertices[18 * glyph + v].position;
+          EXPECT_TRUE(got.x == expected.x && got.y == expected.y && got.z == expected.z)
+              << "tick " << tick << " glyph " << glyph << " vertex " << v;
+        }
+      }
+      y -= 0.038f;
+    }
   }
 }
 

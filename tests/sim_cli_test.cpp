@@ -4,6 +4,7 @@
 #include "tests/command_runner.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -137,6 +138,23 @@ TEST(SimCli, MenuClickBreaksASignAndStartsItsMatch) {
   int players = 0;
   for (const auto& man : match["men"]) players += man["controllerKind"] == 0;
   EXPECT_EQ(players, 1) << match;
+}
+
+// --bench times each step twice: by the wall clock and by the thread's own CPU
+// time. Both appear, as positive numbers, with the median no larger than the 99th percentile.
+TEST(SimCli, BenchReportsWallClockAndCpuTimePerStep) {
+  SimOutput run = runSimEvents("--men 4 --ticks 60 --bench");
+  ASSERT_EQ(run.status, 0) << run.otherLines;
+  const auto bench = run.all("bench");
+  ASSERT_EQ(bench.size(), 1u);
+  const auto& b = bench.front();
+  EXPECT_EQ(b["ticks"], 60);
+  for (const auto& [median, p99] : {std::pair{"stepMedianUs", "stepP99Us"}, {"stepMedianCpuUs", "stepP99CpuUs"}}) {
+    ASSERT_TRUE(b[median].is_number()) << median << " in " << b;
+    ASSERT_TRUE(b[p99].is_number()) << p99 << " in " << b;
+    EXPECT_GT(b[median].get<double>(), 0) << b;
+    EXPECT_GE(b[p99].get<double>(), b[median].get<double>()) << b;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@
 int editorMode = 0;
 
 namespace {
+
+// CPU time this thread has used, in microseconds: unlike the wall clock it
+// leaves out the time other programs on a shared machine take from us.
+double threadCpuMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "grappler-sim: %s\n", message.c_str());
@@ -122,13 +131,17 @@ int main(int argc, char** argv) {
   if (o.worldEvents) printWorldEvent(0);
   if (!takeShots(o, 0, error)) return fail(error);
 
-  std::vector<double> stepMicros;
-  if (o.bench) stepMicros.reserve(static_cast<size_t>(o.ticks));
+  std::vector<double> stepMicros, stepCpuMicros;
+  if (o.bench) {
+    stepMicros.reserve(static_cast<size_t>(o.ticks));
+    stepCpuMicros.reserve(static_cast<size_t>(o.ticks));
+  }
   int ticksRun = 0;
   static TickInput input;
   while (ticksRun < ticks && !quitRequested) {
     setSoundEventTick(ticksRun + 1);
     auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuMicros();
     if (!o.replayFile.empty()) {
       playReplayTick(true);
     } else {
@@ -138,8 +151,12 @@ int main(int argc, char** argv) {
       runFrame(true);
       recordAfterTick();
     }
+    const double cpuEnd = threadCpuMicros();
     auto end = std::chrono::steady_clock::now();
-    if (o.bench) stepMicros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    if (o.bench) {
+      stepMicros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+      stepCpuMicros.push_back(cpuEnd - cpuStart);
+    }
     ++ticksRun;
     if (!takeShots(o, ticksRun, error)) return fail(error);
     if (!addVideoFrame(o, ticksRun, ticks, error)) return fail(error);
@@ -152,7 +169,7 @@ int main(int argc, char** argv) {
     if (lastWrittenReplay().empty()) return fail("no match was recorded into '" + o.recordFile + "'");
   }
   if (o.worldEvents) printWorldEvent(ticksRun);
-  if (o.bench) printBenchEvent(stepMicros);
+  if (o.bench) printBenchEvent(stepMicros, stepCpuMicros);
   SimReplayCheck check;
   if (!o.replayFile.empty()) {
     check.played = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "app/app_state.h"
 #include "game/world.h"
@@ -124,13 +125,20 @@ void printEndEvent(int tick, const SimReplayCheck& replay) {
   printEvent(event);
 }
 
-void printBenchEvent(std::vector<double>& stepMicros) {
-  double median = 0, p99 = 0;
-  if (!stepMicros.empty()) {
-    std::sort(stepMicros.begin(), stepMicros.end());
-    median = stepMicros[stepMicros.size() / 2];
-    p99 = stepMicros[std::min(stepMicros.size() - 1, stepMicros.size() * 99 / 100)];
-  }
+namespace {
+
+// The median and the 99th percentile of a run's step times (sorts them).
+std::pair<double, double> medianAndP99(std::vector<double>& micros) {
+  if (micros.empty()) return {0, 0};
+  std::sort(micros.begin(), micros.end());
+  return {micros[micros.size() / 2], micros[std::min(micros.size() - 1, micros.size() * 99 / 100)]};
+}
+
+}  // namespace
+
+void printBenchEvent(std::vector<double>& stepMicros, std::vector<double>& stepCpuMicros) {
+  const auto [median, p99] = medianAndP99(stepMicros);
+  const auto [cpuMedian, cpuP99] = medianAndP99(stepCpuMicros);
   const double factor = median > 0 ? 8333.3 / median : 0;
   SimJson event;
   event["event"] = "bench";
@@ -138,5 +146,7 @@ void printBenchEvent(std::vector<double>& stepMicros) {
   event["stepMedianUs"] = micros(median);
   event["stepP99Us"] = micros(p99);
   event["realTimeFactor"] = static_cast<float>(std::round(factor * 10) / 10);
+  event["stepMedianCpuUs"] = micros(cpuMedian);
+  event["stepP99CpuUs"] = micros(cpuP99);
   printEvent(event);
 }

@@ -30,4 +30,4 @@ struct SimReplayCheck {
   int firstDifferingTick = -1;
 };
 void printEndEvent(int tick, const SimReplayCheck& replay);
-void printBenchEvent(std::vector<double>& stepMicros);
+void printBenchEvent(std::vector<double>& stepMicros, std::vector<double>& stepCpuMicros);
