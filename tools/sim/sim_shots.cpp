@@ -10,6 +10,19 @@
 #include "render/projection.h"
 #include "render/scene.h"
 
+bool openOffscreenRenderer(const SimOptions& o, const char* option, std::string& error) {
+  char reason[256] = "";
+  if (!gpuOpenOffscreen(o.width, o.height, reason, sizeof reason)) {
+    error = std::string(option) + " cannot draw: " + reason;
+    return false;
+  }
+  modeWidth = o.width;
+  modeHeight = o.height;
+  createDevice();
+  aspectRatio = static_cast<float>(o.width) / static_cast<float>(o.height);
+  return true;
+}
+
 bool openShotRenderer(const SimOptions& o, std::string& error) {
   if (o.shots.empty()) return true;
   for (const SimShot& shot : o.shots)
@@ -17,15 +30,7 @@ bool openShotRenderer(const SimOptions& o, std::string& error) {
       error = "--shot tick " + std::to_string(shot.tick) + " is beyond --ticks " + std::to_string(o.ticks);
       return false;
     }
-  char reason[256] = "";
-  if (!gpuOpenOffscreen(o.width, o.height, reason, sizeof reason)) {
-    error = std::string("--shot cannot draw: ") + reason;
-    return false;
-  }
-  modeWidth = o.width;
-  modeHeight = o.height;
-  createDevice();
-  aspectRatio = static_cast<float>(o.width) / static_cast<float>(o.height);
+  if (!openOffscreenRenderer(o, "--shot", error)) return false;
   lightCount = o.lights;
   shadowsOn = o.lights == 1 ? 0 : 1;
   sceneDrawingOff = 1;  // drawn ticks are drawn only when a shot asks for them

@@ -4,6 +4,10 @@
 
 #include "tools/sim/sim_options.h"
 
+// A hidden GL context with a back buffer of --size, and the device and
+// projection made for it. False, with "OPTION cannot draw: why", when there is
+// no display or no renderer.
+bool openOffscreenRenderer(const SimOptions& options, const char* option, std::string& error);
 // With shots asked for: opens a hidden GL context with a back buffer of
 // --size, sets --lights, and leaves the other ticks undrawn. False, with a
 // one-line reason, when there is no display or no renderer. Call before gameInit.

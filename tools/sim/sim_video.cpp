@@ -16,6 +16,7 @@
 #include "render/device.h"
 #include "render/projection.h"
 #include "render/scene.h"
+#include "tools/sim/sim_shots.h"
 
 extern char** environ;
 
@@ -84,15 +85,7 @@ bool openVideo(const SimOptions& o, std::string& error) {
     error = "--video needs an even --size (H.264 in yuv420p)";
     return false;
   }
-  char reason[256] = "";
-  if (!gpuOpenOffscreen(o.width, o.height, reason, sizeof reason)) {
-    error = std::string("--video cannot draw: ") + reason;
-    return false;
-  }
-  modeWidth = o.width;
-  modeHeight = o.height;
-  createDevice();
-  aspectRatio = static_cast<float>(o.width) / static_cast<float>(o.height);
+  if (!openOffscreenRenderer(o, "--video", error)) return false;
   sceneDrawingOff = 1;  // only the video's frames are drawn
   frame.assign(size_t(4) * size_t(o.width) * size_t(o.height), 0);
   return startEncoder(o, error);
