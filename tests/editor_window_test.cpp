@@ -28,25 +28,15 @@ Rectangle placeOf(const std::string& window) {
   return r;
 }
 
-class EditorWindow : public ::testing::Test {
+class EditorWindow : public gui::WindowTest {
  protected:
-  void SetUp() override {
-    std::string why = gui::unavailableBecause("grappler-editor");
-    if (!why.empty()) GTEST_SKIP() << why;
-    char pattern[] = "/tmp/grappler-gui-XXXXXX";
-    folder = mkdtemp(pattern);
-  }
-  void TearDown() override {
-    if (!folder.empty()) std::system(("rm -rf " + folder).c_str());
-  }
+  EditorWindow() : WindowTest("grappler-editor") {}
   // Waits up to two seconds for "edited.txt" to hold `text`.
   std::string editedTextOnceItIs(const std::string& text) {
     std::string stored;
     for (int i = 0; i < 20 && (stored = readWholeFile(folder + "/edited.txt")) != text; ++i) gui::pause(100);
     return stored;
   }
-  std::string folder;
-  gui::DisplayLock lock;
 };
 
 TEST_F(EditorWindow, EditsRebuildAreStoredAndTheCloseBoxEndsTheGame) {

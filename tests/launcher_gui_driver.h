@@ -2,6 +2,8 @@
 // Drives the real game executables on an X display as a person would: starts
 // them, finds their windows, clicks, types and closes with xdotool. Tests
 // that use it skip when there is no display, no xdotool or no windowed build.
+#include <gtest/gtest.h>
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -44,6 +46,27 @@ class DisplayLock {
 
  private:
   int fd_;
+};
+
+// A window test's fixture: skipped where `program` cannot open a window here,
+// a scratch folder of its own (removed afterwards), and the display to itself.
+class WindowTest : public ::testing::Test {
+ protected:
+  explicit WindowTest(const char* program) : program_(program) {}
+  void SetUp() override {
+    std::string why = unavailableBecause(program_);
+    if (!why.empty()) GTEST_SKIP() << why;
+    char pattern[] = "/tmp/grappler-gui-XXXXXX";
+    folder = mkdtemp(pattern);
+  }
+  void TearDown() override {
+    if (!folder.empty()) std::system(("rm -rf " + folder).c_str());
+  }
+  std::string folder;
+  DisplayLock lock;
+
+ private:
+  const char* program_;
 };
 
 inline std::string output(const std::string& command) {

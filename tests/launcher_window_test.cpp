@@ -35,17 +35,9 @@ std::vector<int32_t> storedRecord(const std::string& folder) {
   return fields;
 }
 
-class LauncherWindow : public ::testing::Test {
+class LauncherWindow : public gui::WindowTest {
  protected:
-  void SetUp() override {
-    std::string why = gui::unavailableBecause("grappler");
-    if (!why.empty()) GTEST_SKIP() << why;
-    char pattern[] = "/tmp/grappler-gui-XXXXXX";
-    folder = mkdtemp(pattern);
-  }
-  void TearDown() override {
-    if (!folder.empty()) std::system(("rm -rf " + folder).c_str());
-  }
+  LauncherWindow() : WindowTest("grappler") {}
   void click(const std::string& window, Point p) { gui::click(window, p.x, p.y); }
   // The launcher's window once its controls are drawn and take clicks; empty if none.
   static std::string launcherOf(gui::Game& game) {
@@ -53,8 +45,6 @@ class LauncherWindow : public ::testing::Test {
     if (launcher.empty() || !gui::waitUntilDrawn(launcher, 600, 460)) return "";
     return launcher;
   }
-  std::string folder;
-  gui::DisplayLock lock;
 };
 
 TEST_F(LauncherWindow, PlayGameStartsWindowedWithTheChoicesAndStoresThem) {

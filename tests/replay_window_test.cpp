@@ -24,19 +24,9 @@ std::vector<std::string> replaysIn(const std::string& dir) {
   return paths;
 }
 
-class ReplayWindow : public ::testing::Test {
+class ReplayWindow : public gui::WindowTest {
  protected:
-  void SetUp() override {
-    std::string why = gui::unavailableBecause("grappler");
-    if (!why.empty()) GTEST_SKIP() << why;
-    char pattern[] = "/tmp/grappler-gui-XXXXXX";
-    folder = mkdtemp(pattern);
-  }
-  void TearDown() override {
-    if (!folder.empty()) std::system(("rm -rf " + folder).c_str());
-  }
-  std::string folder;
-  gui::DisplayLock lock;
+  ReplayWindow() : WindowTest("grappler") {}
 };
 
 TEST_F(ReplayWindow, AMatchPlayedInTheWindowReplaysInTheRunner) {
