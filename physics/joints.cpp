@@ -9,6 +9,10 @@
 namespace {
 Joint refusedJoint;
 
+// Below this squared sine (a twist of about 0.006 degrees) a twist axis is
+// only the rounding of two nearly equal directions.
+constexpr float minTwistSineSquared = 1e-8f;
+
 Vec3 anchorInWorld(const Box& body, Vec3 anchor) {
   return add(mulTransposedVec(body.orientation, anchor), body.position);
 }
@@ -116,10 +120,13 @@ void prepareJoint(Joint& joint) {
     float theta = std::atan2(std::sqrt(sigma), dot(u1, u2));
     Vec3 w1Unswung = w1;  // w1 with the swing taken out
     rotateAboutAxis(w1Unswung, k, std::cos(-theta), std::sin(-theta));
-    float eSquared = lengthSquared(e);
-    if (eSquared > joint.twistLimit) {
+    // The twist is what is left once the swing is taken out: w1 × w2 alone
+    // grows with a large swing and would hold a swinging limb still. With no
+    // twist left, t is rounding noise and no axis to push about: no row then.
+    Vec3 t = cross(w1Unswung, w2);
+    float eSquared = lengthSquared(t);
+    if (eSquared > joint.twistLimit && eSquared >= minTwistSineSquared) {
       joint.activeRows |= 2;
-      Vec3 t = cross(w1Unswung, w2);
       rotateAboutAxis(t, k, std::cos(theta / 2.0f), std::sin(theta / 2.0f));
       joint.twistAxis = normalized(t);
       float m = (std::sqrt(eSquared) - std::sqrt(joint.twistLimit)) * 0.04f / inverseInertiaSum +

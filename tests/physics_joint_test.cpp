@@ -88,6 +88,38 @@ TEST_F(PhysicsJoint, ChainSwingsWithinItsLimitsAndSettles) {
   }
 }
 
+// A link on a ball joint released level swings down, whatever the direction
+// it points in and whether its twist axes lie across it or along it: the
+// twist row measures only the twist, never the swing.
+TEST_F(PhysicsJoint, LevelPendulumSwingsDown) {
+  const Vec3 down = makeVec3(0, -1, 0);
+  const Vec3 twistAxes[] = {makeVec3(1, 0, 0), makeVec3(0, 0, 1), down};
+  for (Vec3 twistAxis : twistAxes) {
+    for (int d = 0; d < 24; d++) {
+      resetPhysicsWorld();
+      float angle = d * 6.2831853f / 24.0f;
+      Vec3 out = makeVec3(std::cos(angle), 0, std::sin(angle));
+      Box* top = createBox(makeVec3(0.5f, 0.5f, 0.5f), makeVec3(0, 10, 0), 0, 0.0625f);
+      makeStatic(*top);
+      Box* link = createBox(makeVec3(0.2f, 0.8f, 0.2f), add(makeVec3(0, 9.5f, 0), scale(out, 0.8f)), 0, 0.0625f);
+      // Turn the link a quarter turn so that its hanging axis points along `out`.
+      Vec3 turnAxis = normalized(cross(down, out));
+      Vec3 rows[3] = {makeVec3(1, 0, 0), makeVec3(0, 1, 0), makeVec3(0, 0, 1)};
+      for (int r = 0; r < 3; r++) setRow(link->orientation, r, rotateAboutAxis(rows[r], turnAxis, 0.0f, -1.0f));
+      addJoint(top, link, makeVec3(0, -0.5f, 0), makeVec3(0, 0.8f, 0), down, down, twistAxis, twistAxis, 0, 2.0f,
+               0.04f);
+      linkJoints();
+      float lowest = link->position.y;
+      for (int i = 0; i < 300; i++) {
+        runSteps(1);
+        lowest = std::fmin(lowest, link->position.y);
+      }
+      EXPECT_LT(lowest, 9.0f) << "direction " << d << ", twist axis " << twistAxis.x << " " << twistAxis.y << " "
+                              << twistAxis.z;
+    }
+  }
+}
+
 TEST_F(PhysicsJoint, HingeKeepsItsTwistAxesAligned) {
   world.gravity = 0.0f;
   Box* a = createBox(makeVec3(0.5f, 0.5f, 0.5f), makeVec3(0, 0, 0), 0, 0.0625f);
