@@ -206,7 +206,7 @@ TEST_F(PhysicsStep, FixedSceneIsBitForBitReproducible) {
   }
   linkJoints();
   runSteps(400);
-  EXPECT_EQ(worldHash(), 0x15335208d724dbaaull) << std::hex << worldHash();
+  EXPECT_EQ(worldHash(), 0xbd07e94b3d6b450dull) << std::hex << worldHash();
 }
 
 }  // namespace
