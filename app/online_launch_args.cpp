@@ -52,6 +52,8 @@ bool isHostName(const std::string& text) {
 
 // An IPv6 address, with an optional zone ("fe80::1%eth0") for link-local ones.
 bool isIpv6Address(const std::string& text) {
+  // inet_pton reads up to the first zero byte: the rest must not slip through.
+  if (text.find('\0') != std::string::npos) return false;
   std::string address = text;
   const size_t percent = text.find('%');
   if (percent != std::string::npos) {

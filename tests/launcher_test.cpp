@@ -267,7 +267,7 @@ TEST_F(LauncherRun, PlayOnlineStoresTheChoicesAndRemembersTheAnswer) {
 
 TEST_F(LauncherRun, DamagedOnlineSettingsFallBackLineByLine) {
   const struct {
-    const char* text;
+    std::string text;
     bool host;
     const char* address;
     const char* port;
@@ -278,10 +278,11 @@ TEST_F(LauncherRun, DamagedOnlineSettingsFallBackLineByLine) {
       {"port 9000\r\nmode join\r\n", true, "", "7723"},
       {"\x01\x02garbage\nport\n\n", true, "", "7723"},
       {"", true, "", "7723"},
+      {std::string("address fe80::\0\x01\x02\n", 18), true, "", "7723"},  // no zero byte hides behind an address
   };
   makeDirectories(folder + "/Fernwick/Tumblefolk", 0700);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.c_str());
     writeFile(onlineSettingsPath(), c.text);
     const OnlineDialogFields fields = readOnlineSettings();
     EXPECT_EQ(fields.host, c.host);
