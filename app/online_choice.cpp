@@ -46,16 +46,18 @@ std::string onlineSettingsPath() {
 }
 
 OnlineDialogFields readOnlineSettings() {
-  OnlineDialogFields fields;
-  fields.port = std::to_string(defaultOnlinePort);
   const std::string path = onlineSettingsPath();
   FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-  if (!f) return fields;
+  if (!f) return decodeOnlineSettings("");
   char buffer[settingsLimit];
   const size_t size = std::fread(buffer, 1, sizeof buffer, f);
   std::fclose(f);
-  // One "key value" per line; each value is checked as the dialog would.
-  std::string text(buffer, size);
+  return decodeOnlineSettings(std::string(buffer, size));
+}
+
+OnlineDialogFields decodeOnlineSettings(const std::string& text) {
+  OnlineDialogFields fields;
+  fields.port = std::to_string(defaultOnlinePort);
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);

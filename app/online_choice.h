@@ -26,6 +26,9 @@ std::string onlineSettingsPath();
 // defaultOnlinePort with no address when nothing is stored; a missing or
 // damaged line keeps its default.
 OnlineDialogFields readOnlineSettings();
+// The same from the stored file's text: one "key value" per line (mode host
+// or join, address, port), each value checked as the dialog would.
+OnlineDialogFields decodeOnlineSettings(const std::string& text);
 
 // Keeps the dialog's accepted fields for its next opening (the mode, the port,
 // and the address when it is a valid one), written atomically. False when it
