@@ -186,10 +186,8 @@ int (*playOnlineGame)(const OnlineLaunch& launch) = runOnlineGame;
 int gameMain(int argc, char** argv) {
   if (asksForOnlinePlay(argc, argv)) {
     OnlineLaunch launch;
-    std::string error;
-    if (editorMode) error = "the arena editor does not play online";
-    else parseOnlineArguments(argc, argv, launch, error);
-    if (!error.empty()) {
+    std::string error = "the arena editor does not play online";
+    if (editorMode || !parseOnlineArguments(argc, argv, launch, error)) {
       std::fprintf(stderr, "grappler: %s\n%s", error.c_str(), onlineUsage);
       return 2;
     }
