@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/online_choice.h"
 #include "game/game_flow.h"
 #include "game/world.h"
 #include "platform/launcher.h"
@@ -82,6 +83,14 @@ void pressLauncherButton(LauncherButton button, const LauncherSelection& selecti
       takeChoices(selection);
       launcher.result = LauncherQuit;
       break;
+    case LauncherButton::PlayOnline: {
+      OnlineDialogFields fields = readOnlineSettings();
+      if (!platformRunOnlineDialog(fields, launcher.online)) break;  // cancelled: the launcher stays open
+      launcher.playOnline = true;
+      play(selection);
+      writeOnlineSettings(fields);
+      break;
+    }
   }
 }
 
@@ -93,6 +102,7 @@ int runLauncher(const char* title) {
   buildLauncherLists(launcher.displayModes, launcher.displayModeCount, configuration, lists);
   launcher.result = 0;
   launcher.playMod = false;
+  launcher.playOnline = false;
   if (!platformRunLauncher(title, lists)) return LauncherNoWindow;
   return launcher.result == LauncherPlay ? LauncherPlay : LauncherQuit;
 }

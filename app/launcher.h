@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/configuration.h"
+#include "app/online_launch.h"
 #include "platform/display_modes.h"
 
 // What runLauncher answers.
@@ -43,6 +44,8 @@ struct LauncherState {
   int displayModeCount;                       // entries used
   int result;                                 // 0 while open, then LauncherPlay or LauncherQuit
   bool playMod;                               // PLAY MOD started the game: it opens on a match
+  bool playOnline;                            // PLAY ONLINE started the game: it plays `online`
+  OnlineLaunch online;                        // the online dialog's answer
 };
 extern LauncherState launcher;
 
@@ -59,8 +62,11 @@ void takeChoices(const LauncherSelection& selection);
 // plays as "PLAY GAME" and the game opens on a match in it; a file that does
 // not is shown with its error ("Error in MOD file") and the launcher stays
 // open. Cancelling plays the arena file loaded earlier, if any, else the
-// launcher stays open.
-enum class LauncherButton { PlayMod, PlayGame, Quit };
+// launcher stays open. "PLAY ONLINE" asks how to play online, starting from
+// the last answer (see app/online_choice.h): an answer plays as "PLAY GAME",
+// the game then plays launcher.online, and the answer is kept for next time;
+// Cancel leaves the launcher open.
+enum class LauncherButton { PlayMod, PlayGame, Quit, PlayOnline };
 void pressLauncherButton(LauncherButton button, const LauncherSelection& selection);
 // The window's close box: quit, storing nothing.
 void closeLauncher();

@@ -6,6 +6,8 @@
 #include "app/app_state.h"
 #include "app/configuration.h"
 #include "app/launcher.h"
+#include "app/online_launch.h"
+#include "app/online_launch_args.h"
 #include "app/replay.h"
 #include "app/tick_input.h"
 #include "audio/music.h"
@@ -179,7 +181,20 @@ int runReplayFile(const char* path) {
   return 0;
 }
 
+int (*playOnlineGame)(const OnlineLaunch& launch) = runOnlineGame;
+
 int gameMain(int argc, char** argv) {
+  if (asksForOnlinePlay(argc, argv)) {
+    OnlineLaunch launch;
+    std::string error = "the arena editor does not play online";
+    if (editorMode || !parseOnlineArguments(argc, argv, launch, error)) {
+      std::fprintf(stderr, "grappler: %s\n%s", error.c_str(), onlineUsage);
+      return 2;
+    }
+    platformRaisePriority();
+    readConfiguration();
+    return playOnlineGame(launch);
+  }
   if (argc >= 2 && std::string(argv[1]) == "--replay") {
     if (argc != 3 || editorMode) {
       std::fprintf(stderr, "usage: grappler --replay FILE\n");
@@ -194,7 +209,9 @@ int gameMain(int argc, char** argv) {
   } else {
     readConfiguration();
     // Quitting the launcher ends the program before anything else exists.
-    if (runLauncher("Tumblefolk") == LauncherQuit) return 0;
+    const int chosen = runLauncher("Tumblefolk");
+    if (chosen == LauncherQuit) return 0;
+    if (chosen == LauncherPlay && launcher.playOnline) return playOnlineGame(launcher.online);
   }
   std::string commandLine;
   for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);

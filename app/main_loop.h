@@ -2,6 +2,8 @@
 // The fixed-rate tick loop.
 #include <cstdint>
 
+struct OnlineLaunch;
+
 // The tick the clock says it is: milliseconds x tickRate / 1000 / tickDivisor,
 // in 64 bits so that neither the product nor the counter wraps.
 int64_t tickClock();
@@ -38,5 +40,11 @@ int runGame(const char* commandLine);
 int runReplayFile(const char* path);
 void runReplayView();
 
+// Plays online: runOnlineGame, or what a test puts in its place.
+extern int (*playOnlineGame)(const OnlineLaunch& launch);
+
 // The entry point of both game executables: priority, configuration, runGame.
+// `grappler --host [PORT]` and `grappler --join HOST[:PORT]` take the stored
+// configuration, skip the launcher and play online; so does the launcher's
+// "PLAY ONLINE". Bad online options: a message and status 2.
 int gameMain(int argc, char** argv);

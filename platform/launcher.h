@@ -3,6 +3,8 @@
 #include <cstddef>
 
 struct LauncherLists;
+struct OnlineDialogFields;
+struct OnlineLaunch;
 
 // Shows the launcher window titled `title` with `lists`, reports its buttons
 // and close box to pressLauncherButton and closeLauncher (app/launcher.h) and
@@ -17,3 +19,9 @@ void platformShowLauncherWarning(const char* title, const char* text);
 // the current directory. True with the chosen path (zero-terminated, at most
 // `capacity` bytes) when the player picked a file; false when he cancelled.
 bool platformChooseArenaFile(char* path, size_t capacity);
+
+// The "PLAY ONLINE" dialog over the launcher, opened with `fields`. Each OK
+// checks them with checkOnlineDialog (app/online_choice.h): a refusal's
+// message shows in the dialog, which stays open. True with the fields as
+// accepted and their answer in `launch`; false on Cancel or the close box.
+bool platformRunOnlineDialog(OnlineDialogFields& fields, OnlineLaunch& launch);

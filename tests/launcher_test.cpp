@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/atomic_file.h"
 #include "app/configuration.h"
 #include "app/launcher.h"
+#include "app/online_choice.h"
 #include "game/game_flow.h"
 #include "game/world.h"
 #include "platform/headless/headless_launcher.h"
@@ -100,6 +102,7 @@ class LauncherRun : public ::testing::Test {
     setHeadlessLauncherScript(nullptr);
     setHeadlessDisplayModes(nullptr, 0);
     setHeadlessArenaFileChoice(nullptr);
+    setHeadlessOnlineDialogAnswers({});
     setLoadedArenaText(nullptr);
     world.arenaIndex = 0;
     std::system(("rm -rf " + folder).c_str());
@@ -210,6 +213,82 @@ TEST_F(LauncherRun, PlayModStartsOnlyWithAnArenaFile) {
   // Cancelled after an arena file was loaded earlier in the run: plays it.
   setHeadlessArenaFileChoice(nullptr);
   EXPECT_EQ(runLauncher("Tumblefolk"), LauncherPlay);
+}
+
+TEST_F(LauncherRun, PlayOnlineCancelledKeepsTheLauncherOpen) {
+  static int resultAfterCancel;
+  setHeadlessLauncherScript([](const LauncherLists&) {
+    pressLauncherButton(LauncherButton::PlayOnline, LauncherSelection{0, 2, 1});
+    resultAfterCancel = launcher.result;
+    pressLauncherButton(LauncherButton::Quit, LauncherSelection{0, 2, 1});
+  });
+  // Two bad answers, then Cancel: each refusal is said in the dialog.
+  setHeadlessOnlineDialogAnswers({{false, "", "7723"}, {true, "", "0"}});
+  EXPECT_EQ(runLauncher("Tumblefolk"), LauncherQuit);
+  EXPECT_EQ(resultAfterCancel, 0);
+  EXPECT_EQ(headlessOnlineDialogMessages(),
+            (std::vector<std::string>{"Enter the address of the host to join.",
+                                      "\"0\" is not a port: a port is a number from 1 to 65535"}));
+  EXPECT_FALSE(launcher.playOnline);
+  EXPECT_FALSE(exists(stored));
+  EXPECT_FALSE(exists(onlineSettingsPath()));
+}
+
+TEST_F(LauncherRun, PlayOnlineStoresTheChoicesAndRemembersTheAnswer) {
+  // Nothing stored yet: the dialog offers to host on the usual port.
+  setHeadlessLauncherScript([](const LauncherLists&) {
+    pressLauncherButton(LauncherButton::PlayOnline, LauncherSelection{3, 0, 0});
+  });
+  setHeadlessOnlineDialogAnswers({{false, "example.org:1", "7723"}, {false, " [2001:db8::5] ", "7800"}});
+  EXPECT_EQ(runLauncher("Tumblefolk"), LauncherPlay);
+  EXPECT_TRUE(headlessOnlineDialogOpenedWith().host);
+  EXPECT_EQ(headlessOnlineDialogOpenedWith().address, "");
+  EXPECT_EQ(headlessOnlineDialogOpenedWith().port, "7723");
+  EXPECT_EQ(headlessOnlineDialogMessages().size(), 1u);
+  EXPECT_TRUE(launcher.playOnline);
+  EXPECT_FALSE(launcher.online.host);
+  EXPECT_EQ(launcher.online.address, "2001:db8::5");
+  EXPECT_EQ(launcher.online.port, 7800);
+  EXPECT_EQ(modeWidth, 800) << "the launcher's choices are taken";
+  EXPECT_EQ(lightCount, 1);
+  EXPECT_TRUE(exists(stored)) << "and stored, as for PLAY GAME";
+
+  // The next opening starts from this answer; hosting keeps the address typed before.
+  setHeadlessOnlineDialogAnswers({{true, "[2001:db8::5]", "7800"}});
+  EXPECT_EQ(runLauncher("Tumblefolk"), LauncherPlay);
+  EXPECT_FALSE(headlessOnlineDialogOpenedWith().host);
+  EXPECT_EQ(headlessOnlineDialogOpenedWith().address, "[2001:db8::5]");
+  EXPECT_EQ(headlessOnlineDialogOpenedWith().port, "7800");
+  EXPECT_TRUE(launcher.online.host);
+  EXPECT_EQ(launcher.online.address, "");
+  EXPECT_TRUE(readOnlineSettings().host);
+  EXPECT_EQ(readOnlineSettings().address, "[2001:db8::5]");
+}
+
+TEST_F(LauncherRun, DamagedOnlineSettingsFallBackLineByLine) {
+  const struct {
+    std::string text;
+    bool host;
+    const char* address;
+    const char* port;
+  } cases[] = {
+      {"mode join\naddress example.org\nport 9000\n", false, "example.org", "9000"},
+      {"mode join\naddress ex ample\nport 99999\n", false, "", "7723"},
+      {"mode sideways\naddress ::1\nport 9000", true, "::1", "9000"},
+      {"port 9000\r\nmode join\r\n", true, "", "7723"},
+      {"\x01\x02garbage\nport\n\n", true, "", "7723"},
+      {"", true, "", "7723"},
+      {std::string("address fe80::\0\x01\x02\n", 18), true, "", "7723"},  // no zero byte hides behind an address
+  };
+  makeDirectories(folder + "/Fernwick/Tumblefolk", 0700);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.c_str());
+    writeFile(onlineSettingsPath(), c.text);
+    const OnlineDialogFields fields = readOnlineSettings();
+    EXPECT_EQ(fields.host, c.host);
+    EXPECT_EQ(fields.address, c.address);
+    EXPECT_EQ(fields.port, c.port);
+  }
 }
 
 TEST(ArenaFile, LoadedWhenItBuildsOrNotAtAll) {

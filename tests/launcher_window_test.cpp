@@ -1,6 +1,6 @@
 // The launcher of `grappler` on a real display, driven as a person would:
 // the choices start the game and are stored; "QUIT" and the close box end
-// the program and store nothing.
+// the program and store nothing; "PLAY ONLINE" asks how to play online.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,9 +23,17 @@ const Point firstModeEntry{490, 45};
 const Point noShadowEntry{100, 42};
 const Point twelveLightsEntry{100, 111};
 const Point soundOffEntry{100, 202};
+const Point playOnlineButton{390, 380};
 const Point playModButton{520, 380};
 const Point playGameButton{390, 420};
 const Point quitButton{540, 420};
+
+std::string storedOnlineAnswer(const std::string& folder) {
+  std::ifstream in(folder + "/config/Fernwick/Tumblefolk/online");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 std::vector<int32_t> storedRecord(const std::string& folder) {
   std::ifstream in(folder + "/config/Fernwick/Tumblefolk/configf", std::ios::binary);
@@ -154,6 +162,40 @@ TEST_F(LauncherWindow, PlayModPlaysOnlyWithAChosenFile) {
   std::string main = game.window("^Tumblefolk$");
   EXPECT_NE(main, launcher);
   EXPECT_FALSE(main.empty());
+}
+
+TEST_F(LauncherWindow, PlayOnlineAsksUntilTheAnswerIsGoodAndCancelStays) {
+  gui::Game game("grappler", folder);
+  std::string launcher = launcherOf(game);
+  ASSERT_FALSE(launcher.empty());
+
+  // Cancelled: the launcher stays, nothing is stored.
+  click(launcher, playOnlineButton);
+  std::string dialog = game.window("^Play online$");
+  ASSERT_FALSE(dialog.empty()) << "no online dialog";
+  gui::key(dialog, "Escape");
+  gui::pause(500);
+  EXPECT_EQ(game.window("^Play online$", 1), "");
+  EXPECT_EQ(game.window("^Tumblefolk$"), launcher);
+
+  // Hosting is offered first, with the port to type: a bad port keeps the dialog open.
+  click(launcher, playOnlineButton);
+  dialog = game.window("^Play online$");
+  ASSERT_FALSE(dialog.empty());
+  gui::key(dialog, "ctrl+a");
+  gui::type(dialog, "0");
+  gui::key(dialog, "Return");
+  gui::pause(500);
+  EXPECT_EQ(game.window("^Play online$", 1), dialog);
+  EXPECT_TRUE(storedRecord(folder).empty());
+
+  // A good one: the launcher's choices are stored, and the answer kept for next time.
+  gui::key(dialog, "ctrl+a");
+  gui::type(dialog, "7800");
+  gui::key(dialog, "Return");
+  for (int i = 0; i < 50 && storedOnlineAnswer(folder).empty(); ++i) gui::pause(100);
+  EXPECT_EQ(storedOnlineAnswer(folder), "mode host\nport 7800\n");
+  EXPECT_EQ(storedRecord(folder).size(), 6u);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@ void (*launcherScript)(const LauncherLists&) = nullptr;
 std::string lastTitle;
 std::string arenaFileChoice;
 bool arenaFileChosen = false;
+std::vector<OnlineDialogFields> onlineAnswers;
+OnlineDialogFields onlineOpenedWith;
+std::vector<std::string> onlineMessages;
 }  // namespace
 
 void setHeadlessDisplayModes(const DisplayMode* modes, int count) {
@@ -51,4 +54,22 @@ bool platformChooseArenaFile(char* path, size_t capacity) {
   if (!arenaFileChosen || arenaFileChoice.size() >= capacity) return false;
   std::memcpy(path, arenaFileChoice.c_str(), arenaFileChoice.size() + 1);
   return true;
+}
+
+void setHeadlessOnlineDialogAnswers(const std::vector<OnlineDialogFields>& answers) { onlineAnswers = answers; }
+const OnlineDialogFields& headlessOnlineDialogOpenedWith() { return onlineOpenedWith; }
+const std::vector<std::string>& headlessOnlineDialogMessages() { return onlineMessages; }
+
+bool platformRunOnlineDialog(OnlineDialogFields& fields, OnlineLaunch& launch) {
+  onlineOpenedWith = fields;
+  onlineMessages.clear();
+  for (const OnlineDialogFields& answer : onlineAnswers) {
+    std::string error;
+    if (checkOnlineDialog(answer, launch, error)) {
+      fields = answer;
+      return true;
+    }
+    onlineMessages.push_back(error);
+  }
+  return false;
 }

@@ -1,5 +1,5 @@
 // The settings launcher on GTK: a fixed 600 x 460 layout of three lists and
-// three buttons.
+// four buttons, and the small dialog of its "PLAY ONLINE" button.
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/launcher.h"
+#include "app/online_choice.h"
 #include "platform/launcher.h"
 #include "platform/sdl/gtk_common.h"
 
@@ -135,6 +136,7 @@ void buildWindow(const char* title, const LauncherLists& lists) {
   shown.shadowList = addList(fixed, shadowTexts, lists.shadowSelection, 10, 30, 380, 120);
   shown.soundList = addList(fixed, soundTexts, lists.soundSelection, 10, 190, 180, 60);
 
+  addButton(fixed, "PLAY ONLINE", LauncherButton::PlayOnline, 330, 370, 120, 20);
   addButton(fixed, "PLAY MOD", LauncherButton::PlayMod, 460, 370, 120, 20);
   addButton(fixed, "PLAY GAME", LauncherButton::PlayGame, 300, 410, 180, 20);
   addButton(fixed, "QUIT", LauncherButton::Quit, 500, 410, 80, 20);
@@ -201,4 +203,102 @@ bool platformChooseArenaFile(char* path, size_t capacity) {
   gtk_widget_destroy(dialog);
   pumpGtkEvents();
   return chosen;
+}
+
+namespace {
+
+// The online dialog's widgets while it is open.
+struct OnlineDialog {
+  GtkWidget* host = nullptr;  // the "Host a game" radio button
+  GtkWidget* address = nullptr;
+  GtkWidget* port = nullptr;
+  GtkWidget* message = nullptr;  // what is wrong with the last OK, if anything
+};
+
+const char* const onlineDialogStyle = "#tumblefolk-online-message { color: #b00000; }";
+
+// The address only matters when joining.
+void onModeToggled(GtkToggleButton* host, gpointer address) {
+  gtk_widget_set_sensitive(GTK_WIDGET(address), !gtk_toggle_button_get_active(host));
+}
+
+GtkWidget* addLabelledEntry(GtkGrid* grid, int row, const char* label, const std::string& text, int width) {
+  GtkWidget* name = gtk_label_new_with_mnemonic(label);
+  gtk_widget_set_halign(name, GTK_ALIGN_START);
+  GtkWidget* entry = gtk_entry_new();
+  gtk_entry_set_text(GTK_ENTRY(entry), text.c_str());
+  gtk_entry_set_width_chars(GTK_ENTRY(entry), width);
+  gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+  gtk_label_set_mnemonic_widget(GTK_LABEL(name), entry);
+  gtk_grid_attach(grid, name, 0, row, 1, 1);
+  gtk_grid_attach(grid, entry, 1, row, 1, 1);
+  return entry;
+}
+
+OnlineDialogFields fieldsOf(const OnlineDialog& widgets) {
+  OnlineDialogFields fields;
+  fields.host = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widgets.host));
+  fields.address = gtk_entry_get_text(GTK_ENTRY(widgets.address));
+  fields.port = gtk_entry_get_text(GTK_ENTRY(widgets.port));
+  return fields;
+}
+
+}  // namespace
+
+bool platformRunOnlineDialog(OnlineDialogFields& fields, OnlineLaunch& launch) {
+  if (!startGtk()) return false;
+  addGtkStyle(onlineDialogStyle);
+  GtkWidget* dialog = gtk_dialog_new_with_buttons("Play online", shown.window ? GTK_WINDOW(shown.window) : nullptr,
+                                                  GTK_DIALOG_MODAL, "_Cancel", GTK_RESPONSE_CANCEL, "_OK",
+                                                  GTK_RESPONSE_OK, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+
+  GtkWidget* gridWidget = gtk_grid_new();
+  GtkGrid* grid = GTK_GRID(gridWidget);
+  gtk_grid_set_row_spacing(grid, 6);
+  gtk_grid_set_column_spacing(grid, 8);
+  gtk_container_set_border_width(GTK_CONTAINER(gridWidget), 10);
+  gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), gridWidget);
+
+  OnlineDialog widgets;
+  widgets.host = gtk_radio_button_new_with_mnemonic(nullptr, "_Host a game");
+  GtkWidget* join = gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(widgets.host), "_Join a game");
+  gtk_grid_attach(grid, widgets.host, 0, 0, 2, 1);
+  gtk_grid_attach(grid, join, 0, 1, 2, 1);
+  widgets.address = addLabelledEntry(grid, 2, "_Address:", fields.address, 32);
+  widgets.port = addLabelledEntry(grid, 3, "_Port:", fields.port, 6);
+  gtk_widget_set_halign(widgets.port, GTK_ALIGN_START);
+  widgets.message = gtk_label_new("");
+  gtk_widget_set_name(widgets.message, "tumblefolk-online-message");
+  gtk_label_set_line_wrap(GTK_LABEL(widgets.message), TRUE);
+  gtk_label_set_max_width_chars(GTK_LABEL(widgets.message), 44);
+  gtk_label_set_xalign(GTK_LABEL(widgets.message), 0);
+  gtk_grid_attach(grid, widgets.message, 0, 4, 2, 1);
+
+  g_signal_connect(widgets.host, "toggled", G_CALLBACK(onModeToggled), widgets.address);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(fields.host ? widgets.host : join), TRUE);
+  gtk_widget_set_sensitive(widgets.address, !fields.host);
+  gtk_widget_show_all(dialog);
+  gtk_widget_grab_focus(fields.host ? widgets.port : widgets.address);
+
+  bool accepted = false;
+  while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+    const OnlineDialogFields answer = fieldsOf(widgets);
+    std::string error;
+    if (checkOnlineDialog(answer, launch, error)) {
+      fields = answer;
+      accepted = true;
+      break;
+    }
+    // Say what is wrong and put the cursor where it is.
+    gtk_label_set_text(GTK_LABEL(widgets.message), error.c_str());
+    OnlineDialogFields addressOnly = answer;
+    addressOnly.port = "1";
+    OnlineLaunch unused;
+    gtk_widget_grab_focus(checkOnlineDialog(addressOnly, unused, error) ? widgets.port : widgets.address);
+  }
+  gtk_widget_destroy(dialog);
+  pumpGtkEvents();
+  return accepted;
 }

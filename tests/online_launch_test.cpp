@@ -1,0 +1,246 @@
+// Asking for online play: the command line's --host and --join read
+// strictly, the dialog's fields checked the same way, and the game's entry
+// point handing the answer to the online game with the stored settings.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/atomic_file.h"
+#include "app/configuration.h"
+#include "app/launcher.h"
+#include "app/main_loop.h"
+#include "app/online_choice.h"
+#include "app/online_launch_args.h"
+#include "platform/headless/headless_launcher.h"
+#include "tests/scoped_environment.h"
+
+namespace {
+
+// Runs the parser on `args` as if typed after "grappler".
+bool parse(std::vector<std::string> args, OnlineLaunch& launch, std::string& error) {
+  args.insert(args.begin(), "grappler");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return parseOnlineArguments(static_cast<int>(args.size()), argv.data(), launch, error);
+}
+
+TEST(OnlineArguments, AcceptedFormsGiveTheirAnswer) {
+  const struct {
+    std::vector<std::string> args;
+    bool host;
+    const char* address;
+    uint16_t port;
+  } cases[] = {
+      {{"--host"}, true, "", 7723},
+      {{"--host", "1"}, true, "", 1},
+      {{"--host", "65535"}, true, "", 65535},
+      {{"--join", "example.org"}, false, "example.org", 7723},
+      {{"--join", "play.example.org.:9000"}, false, "play.example.org.", 9000},
+      {{"--join", "my-box"}, false, "my-box", 7723},
+      {{"--join", "192.168.1.20:7724"}, false, "192.168.1.20", 7724},
+      {{"--join", "[::1]:7000"}, false, "::1", 7000},
+      {{"--join", "[2001:db8::7]"}, false, "2001:db8::7", 7723},
+      {{"--join", "::1"}, false, "::1", 7723},
+      {{"--join", "fe80::1%eth0"}, false, "fe80::1%eth0", 7723},
+      {{"--join", "[::ffff:10.0.0.1]:80"}, false, "::ffff:10.0.0.1", 80},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    OnlineLaunch launch;
+    std::string error;
+    ASSERT_TRUE(parse(c.args, launch, error)) << error;
+    EXPECT_EQ(launch.host, c.host);
+    EXPECT_EQ(launch.address, c.address);
+    EXPECT_EQ(launch.port, c.port);
+  }
+}
+
+TEST(OnlineArguments, RefusedFormsSayWhyAndChangeNothing) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--host", "0"}, "\"0\" is not a port: a port is a number from 1 to 65535"},
+      {{"--host", "65536"}, "\"65536\" is not a port: a port is a number from 1 to 65535"},
+      {{"--host", "99999999999999999999"}, "is not a port"},
+      {{"--host", "7723x"}, "is not a port"},
+      {{"--host", "+7723"}, "is not a port"},
+      {{"--host", " 7723"}, "is not a port"},
+      {{"--host", "0x1f"}, "is not a port"},
+      {{"--host", ""}, "No port given"},
+      {{"--host", "7723", "7724"}, "--host takes one argument at most, the port"},
+      {{"--join"}, "--join needs the host to join: --join HOST[:PORT]"},
+      {{"--join", "a", "b"}, "--join takes one argument, HOST[:PORT]"},
+      {{"--join", ""}, "No host given"},
+      {{"--join", ":7723"}, "No host given"},
+      {{"--join", "example.org:"}, "No port given"},
+      {{"--join", "example.org:70000"}, "\"70000\" is not a port"},
+      {{"--join", "example.org:77 23"}, "is not a port"},
+      {{"--join", "ex_ample.org"}, "\"ex_ample.org\" is not a host name: a name holds letters, digits, '-' and '.' only"},
+      {{"--join", "evil;rm -rf ~"}, "is not a host name"},
+      {{"--join", "bad\x1b[2Jname"}, "\"bad?[2Jname\" is not a host name"},
+      {{"--join", "-leading.example"}, "is not a host name"},
+      {{"--join", "a..b"}, "is not a host name"},
+      {{"--join", std::string(64, 'a') + ".org"}, "is not a host name"},
+      {{"--join", "256.1.1.1"}, "\"256.1.1.1\" is not an IPv4 address"},
+      {{"--join", "1.2.3"}, "is not an IPv4 address"},
+      {{"--join", "[::1"}, "lacks the ']' that closes the IPv6 address"},
+      {{"--join", "[::1]7723"}, "comes ':' and the port, or nothing"},
+      {{"--join", "[example.org]:7723"}, "\"example.org\" is not an IPv6 address"},
+      {{"--join", "[]"}, "\"\" is not an IPv6 address"},
+      {{"--join", "::1:7723x"}, "is not an IPv6 address (with a port, write [ADDRESS]:PORT)"},
+      {{"--join", "fe80::1%"}, "is not an IPv6 address"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    OnlineLaunch launch;
+    launch.address = "untouched";
+    std::string error;
+    EXPECT_FALSE(parse(c.args, launch, error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(launch.address, "untouched");
+  }
+}
+
+TEST(OnlineDialogCheck, TheFieldsAreReadAsTheCommandLine) {
+  const struct {
+    OnlineDialogFields fields;
+    const char* error;  // "" when accepted
+    const char* address;
+    uint16_t port;
+  } cases[] = {
+      {{true, "not ! an address", "7723"}, "", "", 7723},  // hosting: the address is not read
+      {{false, " example.org ", " 9000 "}, "", "example.org", 9000},
+      {{false, "[::1]", "7723"}, "", "::1", 7723},
+      {{false, "::1", "7723"}, "", "::1", 7723},
+      {{false, "", "7723"}, "Enter the address of the host to join.", "", 0},
+      {{false, "   ", "7723"}, "Enter the address of the host to join.", "", 0},
+      {{false, "example.org:9000", "7723"}, "\"example.org:9000\" holds a port: give the port on its own", "", 0},
+      {{false, "[::1]:9000", "7723"}, "\"[::1]:9000\" holds a port: give the port on its own", "", 0},
+      {{false, "[::1", "7723"}, "is not an IPv6 address in brackets", "", 0},
+      {{false, "example.org", "seventy"}, "\"seventy\" is not a port", "", 0},
+      {{true, "", ""}, "No port given", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields.address + "|" + c.fields.port);
+    OnlineLaunch launch;
+    std::string error;
+    const bool accepted = checkOnlineDialog(c.fields, launch, error);
+    if (c.error[0] == '\0') {
+      ASSERT_TRUE(accepted) << error;
+      EXPECT_EQ(launch.host, c.fields.host);
+      EXPECT_EQ(launch.address, c.address);
+      EXPECT_EQ(launch.port, c.port);
+    } else {
+      EXPECT_FALSE(accepted);
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
+}
+
+// The entry point with a fresh settings folder; the online game is replaced
+// by one that records what it was asked to play and the settings it met.
+class OnlineEntry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/grappler-online-XXXXXX";
+    folder = mkdtemp(pattern);
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    resetAppState();
+    played = false;
+    asked = OnlineLaunch{};
+    playOnlineGame = [](const OnlineLaunch& launch) {
+      played = true;
+      asked = launch;
+      widthThen = modeWidth;
+      soundThen = soundOn;
+      return 7;
+    };
+    // Any launcher that opens here is a fault.
+    setHeadlessLauncherScript([](const LauncherLists&) { ADD_FAILURE() << "the launcher opened"; });
+  }
+  void TearDown() override {
+    playOnlineGame = runOnlineGame;
+    setHeadlessLauncherScript(nullptr);
+    setHeadlessOnlineDialogAnswers({});
+    std::system(("rm -rf " + folder).c_str());
+  }
+  int run(std::vector<std::string> args) {
+    args.insert(args.begin(), "grappler");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return gameMain(static_cast<int>(args.size()), argv.data());
+  }
+  ScopedEnvironment configHome{"XDG_CONFIG_HOME"};
+  std::string folder;
+  static bool played;
+  static OnlineLaunch asked;
+  static int widthThen, soundThen;
+};
+bool OnlineEntry::played;
+OnlineLaunch OnlineEntry::asked;
+int OnlineEntry::widthThen, OnlineEntry::soundThen;
+
+TEST_F(OnlineEntry, OptionsPlayOnlineWithTheStoredSettingsAndNoLauncher) {
+  // A stored record: windowed play, no sound.
+  uint8_t bytes[configurationSize];
+  encodeConfiguration(Configuration{0, 0, 0, 0, 1, 0}, bytes);
+  ASSERT_TRUE(makeDirectories(folder + "/Fernwick/Tumblefolk", 0700));
+  ASSERT_TRUE(writeFileAtomically((folder + "/Fernwick/Tumblefolk/configf").c_str(), bytes, sizeof bytes));
+
+  EXPECT_EQ(run({"--join", "[::1]:7000"}), 7) << "the online game's status is the program's";
+  ASSERT_TRUE(played);
+  EXPECT_FALSE(asked.host);
+  EXPECT_EQ(asked.address, "::1");
+  EXPECT_EQ(asked.port, 7000);
+  EXPECT_EQ(widthThen, 0);
+  EXPECT_EQ(soundThen, 0);
+
+  played = false;
+  EXPECT_EQ(run({"--host"}), 7);
+  ASSERT_TRUE(played);
+  EXPECT_TRUE(asked.host);
+  EXPECT_EQ(asked.port, defaultOnlinePort);
+}
+
+TEST_F(OnlineEntry, BadOptionsEndWithTheUsageAndStatusTwo) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--host", "port"}, "grappler: \"port\" is not a port: a port is a number from 1 to 65535\n"},
+      {{"--join"}, "grappler: --join needs the host to join: --join HOST[:PORT]\n"},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run(c.args), 2);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(c.message) + onlineUsage);
+  }
+  editorMode = 1;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--host"}), 2);
+  editorMode = 0;
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("the arena editor does not play online"), std::string::npos);
+  EXPECT_FALSE(played);
+}
+
+TEST_F(OnlineEntry, PlayOnlineInTheLauncherPlaysTheDialogsAnswer) {
+  setHeadlessLauncherScript([](const LauncherLists&) {
+    pressLauncherButton(LauncherButton::PlayOnline, LauncherSelection{0, 0, 0});
+  });
+  setHeadlessOnlineDialogAnswers({{false, "example.org", "7800"}});
+  EXPECT_EQ(run({}), 7);
+  ASSERT_TRUE(played);
+  EXPECT_FALSE(asked.host);
+  EXPECT_EQ(asked.address, "example.org");
+  EXPECT_EQ(asked.port, 7800);
+  EXPECT_EQ(widthThen, 0) << "the launcher's choices are taken first";
+  EXPECT_EQ(soundThen, 0);
+}
+
+}  // namespace
