@@ -139,4 +139,172 @@ TEST(NetPlay, HostAndJoinerOverABadLinkPlayTheSameMatch) {
   // The players' keys reached the match: their wrestlers left the start.
   EXPECT_NE(runs[0].at("tick", 3000)["men"][1]["com"], runs[0].at("tick", 100)["men"][1]["com"]);
 }
+
+TEST(NetPlay, FourMachinesPlayTheSameMatch) {
+  // 1800 ticks rather than 3000: four paced runs share the test machine's cores.
+  const std::string common = "--humans 1 --ticks 1800 --trace 100 --net-lag 40 --net-loss 5 ";
+  SimProcess host("host", "--net-host 0 --net-peers 3 --men 4 --arena 1 " + common + playerKeys);
+  const int port = host.listeningPort();
+  ASSERT_GT(port, 0);
+  SimProcess a("a", joinArgs(port) + common + playerKeys);
+  SimProcess b("b", joinArgs(port) + common);
+  SimProcess c("c", joinArgs(port) + common + "--key 50:0x50:down --key 60:0x50:up");
+  std::vector<SimOutput> runs = {host.finish(), a.finish(), b.finish(), c.finish()};
+  expectAgreement(runs, 1800);
+  const auto started = runs[0].all("net");
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(started[1]["slots"].dump(), "[[0,0],[0,1],[0,2],[0,3]]");
+  EXPECT_EQ(kinds(runs[3].at("tick", 100)), (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST(NetPlay, AMachineThatLeavesTurnsIntoAComputerEverywhere) {
+  const std::string common = "--humans 1 --trace 100 ";
+  SimProcess host("host", "--net-host 0 --net-peers 2 --men 3 --ticks 1200 " + common + playerKeys);
+  const int port = host.listeningPort();
+  ASSERT_GT(port, 0);
+  SimProcess stays("stays", joinArgs(port) + "--ticks 1200 " + common);
+  // Give the first joiner a head start, so that the one leaving is the second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  SimProcess leaves("leaves", joinArgs(port) + "--ticks 500 " + common + playerKeys);
+  std::vector<SimOutput> runs = {host.finish(), stays.finish()};
+  const SimOutput gone = leaves.finish();
+  EXPECT_EQ(gone.status, 0) << gone.otherLines;
+  expectAgreement(runs, 1200);
+  EXPECT_EQ(runs[0].all("end")[0]["peersLeft"], 1);
+  // Its wrestler was a keyboard player while it played, a computer after.
+  for (const SimOutput* run : std::vector<const SimOutput*>{&runs[0], &runs[1], &gone})
+    EXPECT_EQ(kinds(run->at("tick", 500)), (std::vector<int>{0, 0, 0}));
+  for (const SimOutput& run : runs) EXPECT_EQ(kinds(run.at("tick", 1200)), (std::vector<int>{0, 0, 2}));
+  // Up to its leaving, the one that left saw the same match.
+  for (int t = 100; t <= 500; t += 100) EXPECT_EQ(gone.at("tick", t), runs[0].at("tick", t)) << t;
+}
+
+TEST(NetPlay, AnotherBuildIsRefusedAndTheHostPlaysOn) {
+  SimProcess host("host", "--net-host 0 --men 2 --humans 1 --ticks 240 --trace 120");
+  const int port = host.listeningPort();
+  ASSERT_GT(port, 0);
+  SimProcess other("other", joinArgs(port) + "--humans 1 --ticks 240", "GRAPPLER_NET_FAKE_BUILD=somebody-elses-build");
+  const SimOutput refused = other.finish();
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.otherLines.find("another build of the game"), std::string::npos) << refused.otherLines;
+  EXPECT_TRUE(refused.all("end").empty());
+  SimProcess same("same", joinArgs(port) + "--humans 1 --ticks 240 --trace 120");
+  expectAgreement({host.finish(), same.finish()}, 240);
+}
+
+// A client speaking ENet to the host, for messages no runner would send.
+class RawClient {
+ public:
+  explicit RawClient(int port) {
+    enet_initialize();
+    host_ = enet_host_create(nullptr, 1, 1, 0, 0);
+    ENetAddress address{};
+    enet_address_set_host(&address, "127.0.0.1");
+    address.port = static_cast<enet_uint16>(port);
+    peer_ = enet_host_connect(host_, &address, 1, 0);
+    connected_ = waitFor(ENET_EVENT_TYPE_CONNECT, nullptr);
+  }
+  ~RawClient() { enet_host_destroy(host_); }
+  bool connected() const { return connected_; }
+  void send(const std::vector<uint8_t>& bytes) {
+    enet_peer_send(peer_, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+    enet_host_flush(host_);
+  }
+  // Serves for up to 10 s until an event of `type` (a received message decoded into `m`).
+  bool waitFor(ENetEventType type, NetMessage* m, uint8_t messageType = 0) {
+    ENetEvent event;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      if (enet_host_service(host_, &event, 10) <= 0) continue;
+      if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+        std::string error;
+        bool match = type == ENET_EVENT_TYPE_RECEIVE && m &&
+                     decodeNetMessage(event.packet->data, event.packet->dataLength, *m, error) &&
+                     m->type == messageType;
+        enet_packet_destroy(event.packet);
+        if (match) return true;
+        continue;
+      }
+      if (event.type == type) return true;
+    }
+    return false;
+  }
+
+ private:
+  ENetHost* host_ = nullptr;
+  ENetPeer* peer_ = nullptr;
+  bool connected_ = false;
+};
+
+std::vector<uint8_t> hello() {
+  NetMessage m;
+  m.type = NetHello;
+  m.magic = netMagic;
+  m.protocol = netProtocolVersion;
+  m.build = netBuildId();
+  m.players = 1;
+  return encodeNetMessage(m);
+}
+
+void sendRawDatagrams(int port, int count, size_t size, unsigned seed) {
+  int s = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  std::vector<uint8_t> bytes(size);
+  for (int i = 0; i < count; i++) {
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(rand_r(&seed));
+    sendto(s, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  }
+  close(s);
+}
+
+TEST(NetPlay, GarbageAtTheHostsPortChangesNothing) {
+  SimProcess host("host", "--net-host 0 --net-peers 2 --men 4 --humans 1 --ticks 900 --trace 100 " +
+                              std::string(playerKeys));
+  const int port = host.listeningPort();
+  ASSERT_GT(port, 0);
+  // A client that joins properly, then sends keys for a wrestler that is not its own.
+  NetMessage m;
+  RawClient cheat(port);
+  ASSERT_TRUE(cheat.connected());
+  cheat.send(hello());
+  SimProcess joiner("joiner", joinArgs(port) + "--humans 1 --ticks 900 --trace 100 " + playerKeys);
+  ASSERT_TRUE(cheat.waitFor(ENET_EVENT_TYPE_RECEIVE, &m, NetStart));
+  const int cheatSource = m.yourSource;
+  const uint32_t firstTick = static_cast<uint32_t>(m.delay);
+
+  // Random bytes and oversized datagrams at the port, outside ENet altogether.
+  sendRawDatagrams(port, 200, 40, 1);
+  sendRawDatagrams(port, 20, 60000, 2);
+  // Strangers inside ENet: one with no handshake, one too late for the match.
+  RawClient stranger(port);
+  ASSERT_TRUE(stranger.connected());
+  stranger.send(std::vector<uint8_t>(5000, 0xAB));
+  EXPECT_TRUE(stranger.waitFor(ENET_EVENT_TYPE_DISCONNECT, nullptr));
+  RawClient late(port);
+  ASSERT_TRUE(late.connected());
+  late.send(hello());
+  EXPECT_TRUE(late.waitFor(ENET_EVENT_TYPE_RECEIVE, &m, NetRefuse));
+  EXPECT_NE(m.reason.find("already begun"), std::string::npos) << m.reason;
+
+  // The cheat: the host's first row, then dropped for it.
+  m = NetMessage();
+  m.type = NetInputs;
+  m.tick = firstTick;
+  m.eventCount = 1;
+  m.events[0] = keyEvent(true, 0x48);
+  m.events[0].source = 0;
+  cheat.send(encodeNetMessage(m));
+  EXPECT_TRUE(cheat.waitFor(ENET_EVENT_TYPE_DISCONNECT, nullptr));
+
+  std::vector<SimOutput> runs = {host.finish(), joiner.finish()};
+  expectAgreement(runs, 900);
+  EXPECT_NE(runs[0].otherLines.find("input for another machine's players"), std::string::npos) << runs[0].otherLines;
+  // The cheat's wrestler plays on as a computer; the others as they were.
+  std::vector<int> expected = {0, 0, 0, 2};
+  expected[static_cast<size_t>(cheatSource)] = 2;
+  EXPECT_EQ(kinds(runs[0].at("tick", 900)), expected);
+}
 }  // namespace
