@@ -164,6 +164,7 @@ bool decodeNetMessage(const uint8_t* data, size_t size, NetMessage& m, std::stri
   Reader r{data, size, std::string()};
   m.type = uint8_t(r.u8("type"));
   m.eventCount = 0;
+  m.tick = 0;
   switch (m.type) {
     case NetHello:
       m.magic = r.u32("magic");
