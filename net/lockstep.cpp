@@ -448,11 +448,10 @@ void LockstepSession::addLocal(const InputEvent& e) {
     for (int row = 0; row < myPlayers_; row++) own = own || isPlayerKey(row, e.code);
     if (!own) return;
   } else {
-    // The host decides the camera and clicks; pausing, speeding up, pads and
-    // Escape stay on each machine.
-    if (e.kind == InputPause || e.kind == InputPadAttach || e.kind == InputPadDetach || e.kind == InputPadButton ||
-        e.kind == InputPadAxis || e.kind == InputSlotDriver)
-      return;
+    // The host's keys move the camera for everyone. Clicks (aimed through
+    // each machine's own window), window sizes, pausing, speeding up, pads
+    // and Escape stay on each machine.
+    if (e.kind != InputKeyDown && e.kind != InputKeyUp) return;
     if ((e.kind == InputKeyDown || e.kind == InputKeyUp) &&
         (e.code == scan::Escape || e.code == scan::Key7 || e.code == scan::Key8 || e.code == scan::Key9))
       return;
@@ -496,10 +495,9 @@ bool LockstepSession::assemble(int tick) {
   b.count = 0;
   b.dropped = 0;
   if (tick == 0) {
-    // The start: who drives which slot, and the window the host's clicks aim through.
+    // The start: who drives which slot.
     for (int slot = 0; slot < maxWrestlers; slot++)
       b.add(slotDriverEvent(slot, match_.slots[slot].kind, match_.slots[slot].source));
-    b.add(windowEvent(setup_.windowWidth, setup_.windowHeight));
   }
   for (int s = 1; s < maxInputSources; s++) {
     if (peers_[s].leaveTick != tick) continue;

@@ -36,7 +36,6 @@ struct NetSetup {
   uint32_t clock = 0;
   int players = 0;        // the host's own keyboard players (0..2)
   std::string name = "host";
-  int windowWidth = 1024, windowHeight = 768;  // the host's clicks aim through this window
 };
 
 // The match every machine plays, known once it has started.

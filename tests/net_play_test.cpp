@@ -307,4 +307,27 @@ TEST(NetPlay, GarbageAtTheHostsPortChangesNothing) {
   expected[static_cast<size_t>(cheatSource)] = 2;
   EXPECT_EQ(kinds(runs[0].at("tick", 900)), expected);
 }
+
+TEST(NetPlay, EachMachinesReplayPlaysTheMatchAgain) {
+  const std::string hostFile = ::testing::TempDir() + "net_replay_host_" + std::to_string(getpid()) + ".tbr";
+  const std::string joinerFile = ::testing::TempDir() + "net_replay_joiner_" + std::to_string(getpid()) + ".tbr";
+  SimProcess host("host", "--net-host 0 --men 3 --humans 1 --ticks 720 --record " + hostFile + " " + playerKeys);
+  const int port = host.listeningPort();
+  ASSERT_GT(port, 0);
+  SimProcess joiner("joiner", joinArgs(port) + "--humans 1 --ticks 720 --record " + joinerFile + " " + playerKeys);
+  std::vector<SimOutput> runs = {host.finish(), joiner.finish()};
+  ASSERT_EQ(runs[0].status, 0) << runs[0].otherLines;
+  ASSERT_EQ(runs[1].status, 0) << runs[1].otherLines;
+  const std::string hash = runs[0].all("end")[0]["hash"];
+  for (const std::string& file : {hostFile, joinerFile}) {
+    SCOPED_TRACE(file);
+    const SimOutput replay = runSimEvents("--replay " + file);
+    ASSERT_EQ(replay.status, 0) << replay.otherLines;
+    const auto end = replay.all("end").at(0);
+    EXPECT_EQ(end["replayVerified"], true);
+    EXPECT_EQ(end["tick"], 720);
+    EXPECT_EQ(end["hash"], hash);
+    std::remove(file.c_str());
+  }
+}
 }  // namespace

@@ -90,6 +90,9 @@ int runNetworkSim(const SimOptions& o, const std::string& modText, SimInputsForT
   startMusic();
   gameInit();
   resetPeerInput();
+  // The slots' drivers before the first match is built (tick 0 repeats them),
+  // so that its replay starts as an online match.
+  for (int slot = 0; slot < maxWrestlers; slot++) onSlotDriver(slot, m.slots[slot].kind, m.slots[slot].source);
   newMatch();
   if (!o.recordFile.empty()) {
     startRecordingMatches(o.recordFile);
