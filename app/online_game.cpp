@@ -38,7 +38,7 @@ const uint32_t noticeColour = 0xe0ffffffu;
 // One picture with `text` over the scene as it stands; the simulation does not move.
 void drawNotice(const std::string& text) {
   beginText();
-  drawText(-0.5f, 0.1f, text.c_str(), noticeColour);
+  drawText(-0.85f, -0.3f, text.c_str(), noticeColour);
   drawScene();
   setSimulationFloatMode();
 }
