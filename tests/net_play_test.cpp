@@ -16,6 +16,7 @@
 
 #include <enet/enet.h>
 
+#include "app/replay.h"
 #include "net/net_protocol.h"
 #include "tests/command_runner.h"
 
@@ -329,5 +330,33 @@ TEST(NetPlay, EachMachinesReplayPlaysTheMatchAgain) {
     EXPECT_EQ(end["hash"], hash);
     std::remove(file.c_str());
   }
+}
+
+TEST(NetPlay, MatchesThatGoApartStopEverywhereAndKeepTheirReplays) {
+  const std::string joinerFile = ::testing::TempDir() + "net_apart_" + std::to_string(getpid()) + ".tbr";
+  SimProcess host("host", "--net-host 0 --men 3 --humans 1 --ticks 1200 --trace 60");
+  const int port = host.listeningPort();
+  ASSERT_GT(port, 0);
+  // On the joiner alone, the host's player starts the bout at tick 10.
+  SimProcess joiner("joiner", joinArgs(port) + "--humans 1 --ticks 1200 --trace 60 --record " + joinerFile,
+                    "GRAPPLER_NET_TEST_DIVERGE_AT=10");
+  std::vector<SimOutput> runs = {host.finish(), joiner.finish()};
+  for (const SimOutput& run : runs) {
+    EXPECT_EQ(run.status, 1) << run.otherLines;
+    ASSERT_EQ(run.all("end").size(), 1u) << run.otherLines;
+    const auto end = run.all("end")[0];
+    EXPECT_EQ(end["desyncs"], 1);
+    EXPECT_LT(end["tick"].get<int>(), 1200);
+    const std::string why = end["netError"].is_string() ? end["netError"].get<std::string>() : "";
+    EXPECT_NE(why.find("went apart"), std::string::npos) << why;
+    // Caught at one of the first hashes after the difference (the stop reaches
+    // the joiner a few ticks later than the host).
+    EXPECT_NE(why.find("at tick "), std::string::npos) << why;
+    EXPECT_LE(end["tick"].get<int>(), 3 * 120 + 60);
+  }
+  Replay replay;
+  std::string error;
+  EXPECT_TRUE(readReplayFile(joinerFile, replay, error)) << error;
+  std::remove(joinerFile.c_str());
 }
 }  // namespace

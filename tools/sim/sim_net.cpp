@@ -1,6 +1,7 @@
 #include "tools/sim/sim_net.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "app/app_state.h"
@@ -110,6 +111,10 @@ int runNetworkSim(const SimOptions& o, const std::string& modText, SimInputsForT
   if (o.worldEvents) printWorldEvent(0);
 
   static TickInput local;
+  // Tests make this side's match go its own way here: a key pressed for the
+  // host's first player on this machine alone, which no other machine sees.
+  const char* divergeAt = std::getenv("GRAPPLER_NET_TEST_DIVERGE_AT");
+  const int divergeTick = divergeAt ? std::atoi(divergeAt) : -1;
   int ticksRun = 0;
   const uint64_t start = monotonicMs();
   while (ticksRun < o.ticks && !quitRequested) {
@@ -126,7 +131,9 @@ int runNetworkSim(const SimOptions& o, const std::string& modText, SimInputsForT
     bool ready = false;
     while (!(ready = session.ready(ticksRun)) && !session.stopped() && monotonicMs() < waitEnd) sleepMs(1);
     if (!ready) break;
-    const TickInput& input = session.inputs(ticksRun);
+    static TickInput input;
+    input = session.inputs(ticksRun);
+    if (ticksRun == divergeTick) input.add(keyEvent(true, 0x50));
     recordBeforeTick(input);
     applyTickInput(input);
     runFrame(true);
