@@ -16,6 +16,7 @@ constexpr double messageBurst = 800;
 constexpr uint64_t silentPeerMs = 15000;    // a machine this late with its inputs is dropped
 constexpr uint64_t announceWaitingMs = 500;
 constexpr uint64_t connectTimeoutMs = 8000;
+constexpr uint64_t helloTimeoutMs = 5000;
 
 bool enetReady() {
   static bool ok = enet_initialize() == 0;
@@ -149,7 +150,8 @@ void LockstepSession::serve(int waitMs) {
       case ENET_EVENT_TYPE_CONNECT:
         if (hosting_) {
           enet_peer_timeout(event.peer, 32, 3000, 8000);
-          event.peer->data = nullptr;
+          // When it connected: a stranger that does not say hello soon is sent away.
+          event.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(monotonicMs()));
         } else if (event.peer == hostPeer_) {
           enet_peer_timeout(event.peer, 32, 3000, 8000);
           out_.type = NetHello;
@@ -179,6 +181,17 @@ void LockstepSession::serve(int waitMs) {
     if (linked_) link_.pump();
   }
   if (linked_) link_.pump();
+  if (hosting_) {
+    const uint64_t now = monotonicMs();
+    for (size_t i = 0; i < enet_->peerCount; i++) {
+      ENetPeer* p = &enet_->peers[i];
+      if (p->state != ENET_PEER_STATE_CONNECTED || sourceOf(p) >= 0 || !p->data) continue;
+      if (now - static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p->data)) > helloTimeoutMs) {
+        p->data = nullptr;
+        enet_peer_disconnect_now(p, 0);
+      }
+    }
+  }
   if (!hosting_ && !started_ && stopReason_.empty() && monotonicMs() > connectDeadline_)
     stop("no answer from the host", 0);
 }
@@ -221,6 +234,7 @@ void LockstepSession::onReceive(ENetPeer* from, const uint8_t* data, size_t size
     int free = -1;
     for (int s = maxInputSources - 1; s >= 1; s--)
       if (!peers_[s].helloed) free = s;
+    from->data = nullptr;  // said hello: no longer a stranger on a clock
     if (free < 0 || players + in_.players > setup_.men) {
       refuse(from, "no room: the match has " + std::to_string(setup_.men) + " wrestlers and " +
                        std::to_string(players) + " players");
@@ -449,11 +463,12 @@ void LockstepSession::addLocal(const InputEvent& e) {
     if (!own) return;
   } else {
     // The host's keys move the camera for everyone. Clicks (aimed through
-    // each machine's own window), window sizes, pausing, speeding up, pads
-    // and Escape stay on each machine.
+    // each machine's own window), window sizes, pausing, speeding up, the
+    // screenshot key, pads and Escape stay on each machine.
     if (e.kind != InputKeyDown && e.kind != InputKeyUp) return;
     if ((e.kind == InputKeyDown || e.kind == InputKeyUp) &&
-        (e.code == scan::Escape || e.code == scan::Key7 || e.code == scan::Key8 || e.code == scan::Key9))
+        (e.code == scan::Escape || e.code == scan::Key6 || e.code == scan::Key7 || e.code == scan::Key8 ||
+         e.code == scan::Key9))
       return;
   }
   if (local_.count < maxPeerEventsPerTick) local_.events[local_.count++] = mine;

@@ -276,6 +276,9 @@ TEST(NetPlay, GarbageAtTheHostsPortChangesNothing) {
   const int cheatSource = m.yourSource;
   const uint32_t firstTick = static_cast<uint32_t>(m.delay);
 
+  // A client that connects and never says hello would hold a place forever.
+  RawClient silent(port);
+  ASSERT_TRUE(silent.connected());
   // Random bytes and oversized datagrams at the port, outside ENet altogether.
   sendRawDatagrams(port, 200, 40, 1);
   sendRawDatagrams(port, 20, 60000, 2);
@@ -300,6 +303,7 @@ TEST(NetPlay, GarbageAtTheHostsPortChangesNothing) {
   cheat.send(encodeNetMessage(m));
   EXPECT_TRUE(cheat.waitFor(ENET_EVENT_TYPE_DISCONNECT, nullptr));
 
+  EXPECT_TRUE(silent.waitFor(ENET_EVENT_TYPE_DISCONNECT, nullptr));
   std::vector<SimOutput> runs = {host.finish(), joiner.finish()};
   expectAgreement(runs, 900);
   EXPECT_NE(runs[0].otherLines.find("input for another machine's players"), std::string::npos) << runs[0].otherLines;

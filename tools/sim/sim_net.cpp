@@ -150,6 +150,7 @@ int runNetworkSim(const SimOptions& o, const std::string& modText, SimInputsForT
   net.played = true;
   net.desyncs = session.desyncs();
   net.left = session.leftCount();
+  net.delay = session.delay();
   // A run that played all its ticks ended well, whoever left after.
   const bool finished = ticksRun >= o.ticks || quitRequested || (o.untilOver && world.gameState == StateOver);
   if (!finished) net.error = session.stopped() ? session.stopReason() : "gave up waiting for " + session.waitingName();

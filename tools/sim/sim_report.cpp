@@ -126,6 +126,7 @@ void printEndEvent(int tick, const SimReplayCheck& replay, const SimNetReport& n
   if (net.played) {
     event["desyncs"] = net.desyncs;
     event["peersLeft"] = net.left;
+    event["netDelay"] = net.delay;
     event["netError"] = net.error.empty() ? SimJson(nullptr) : SimJson(net.error);
   }
   printEvent(event);

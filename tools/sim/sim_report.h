@@ -35,6 +35,7 @@ struct SimNetReport {
   bool played = false;
   int desyncs = 0;
   int left = 0;
+  int delay = 0;      // the input delay in ticks at the end
   std::string error;  // empty: it ran to its end
 };
 void printEndEvent(int tick, const SimReplayCheck& replay, const SimNetReport& net = SimNetReport());
