@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -153,6 +154,8 @@ void LockstepSession::serve(int waitMs) {
           // When it connected: a stranger that does not say hello soon is sent away.
           event.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(monotonicMs()));
         } else if (event.peer == hostPeer_) {
+          // Connected: from now on the wait for the start is the host's to end.
+          connectDeadline_ = UINT64_MAX;
           enet_peer_timeout(event.peer, 32, 3000, 8000);
           out_.type = NetHello;
           out_.magic = netMagic;

@@ -164,8 +164,9 @@ TEST(NetPlay, AMachineThatLeavesTurnsIntoAComputerEverywhere) {
   const int port = host.listeningPort();
   ASSERT_GT(port, 0);
   SimProcess stays("stays", joinArgs(port) + "--ticks 1200 " + common);
-  // Give the first joiner a head start, so that the one leaving is the second.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The one leaving joins second, after the first has waited longer in the
+  // lobby than a connection takes (a joiner waits for the host's start).
+  std::this_thread::sleep_for(std::chrono::seconds(9));
   SimProcess leaves("leaves", joinArgs(port) + "--ticks 500 " + common + playerKeys);
   std::vector<SimOutput> runs = {host.finish(), stays.finish()};
   const SimOutput gone = leaves.finish();
