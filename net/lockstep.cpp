@@ -547,9 +547,12 @@ bool LockstepSession::assemble(int tick) {
 void LockstepSession::adaptDelay(int) {
   // The longest round trip among the machines, in ticks, and some room for
   // the host's and the joiner's own tick lengths.
+  // A lost datagram costs about a round trip plus its spread before ENet
+  // sends it again, so the spread counts too.
   uint32_t rtt = 0;
   for (int s = 1; s < maxInputSources; s++)
-    if (peers_[s].active && peers_[s].enet) rtt = std::max(rtt, peers_[s].enet->roundTripTime);
+    if (peers_[s].active && peers_[s].enet)
+      rtt = std::max(rtt, peers_[s].enet->roundTripTime + 2 * peers_[s].enet->roundTripTimeVariance);
   int wanted = static_cast<int>((uint64_t(rtt) * 120 + 999) / 1000) + 3;
   wanted = std::clamp(wanted, 2, maxNetDelay);
   if (wanted > delay_) delay_ = wanted;
