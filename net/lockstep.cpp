@@ -78,6 +78,11 @@ bool LockstepSession::join(const std::string& address, uint16_t port, int player
   myPlayers_ = players;
   myName_ = name;
   ENetAddress remote{};
+  if (address.find(':') != std::string::npos) {
+    // The ENet of this build carries IPv4 only.
+    error = "cannot join '" + address + "': online play reaches hosts by IPv4 address or name only";
+    return false;
+  }
   if (enet_address_set_host(&remote, address.c_str()) != 0) {
     error = "cannot find the host '" + address + "'";
     return false;
