@@ -137,6 +137,7 @@ int payloadSize(uint8_t kind) {
     case InputPadDetach: return 1;
     case InputPadButton: return 3;
     case InputPadAxis: return 4;
+    case InputSlotDriver: return 3;
     default: return -1;
   }
 }
@@ -147,7 +148,8 @@ std::vector<uint8_t> encodeReplay(const Replay& replay) {
   Writer w;
   const ReplayStart& s = replay.start;
   for (char c : magic) w.u8(uint8_t(c));
-  w.u16(replayVersion), w.u16(0), w.u32(120), w.u32(replayHashInterval);
+  const bool online = s.playedOnline();
+  w.u16(online ? 2 : 1), w.u16(0), w.u32(120), w.u32(replayHashInterval);
   w.i32(s.arenaIndex), w.i32(s.menCount), w.i32(s.humanCount), w.i32(s.aiStand);
   w.u32(uint32_t(s.arenaText.size()));
   for (char c : s.arenaText) w.u8(uint8_t(c));
@@ -155,6 +157,11 @@ std::vector<uint8_t> encodeReplay(const Replay& replay) {
   w.f(s.variationRandom.c), w.f(s.variationRandom.cd), w.f(s.variationRandom.cm);
   w.i32(s.variationRandom.i97), w.i32(s.variationRandom.j97);
   w.u8(s.fragmentsHarden);
+  if (online) {
+    for (const SlotDriver& d : s.slots) w.u8(uint8_t(d.kind)), w.u8(d.source);
+    for (int source = 1; source < maxInputSources; source++)
+      for (uint8_t k : s.peerKeyDown[source]) w.u8(k);
+  }
 
   w.i32(s.gameState), w.i32(s.tickCount), w.i32(s.matchStartTick);
   for (int p : s.placeOf) w.i32(p);
@@ -188,6 +195,7 @@ std::vector<uint8_t> encodeReplay(const Replay& replay) {
         case InputWindow: w.i32(e.x), w.i32(e.y); break;
         case InputPadButton: w.u8(uint8_t(e.code >> 8)), w.u8(uint8_t(e.code)), w.u8(uint8_t(e.x)); break;
         case InputPadAxis: w.u8(uint8_t(e.code >> 8)), w.u8(uint8_t(e.code)), w.u16(uint16_t(int16_t(e.x))); break;
+        case InputSlotDriver: w.u8(uint8_t(e.code)), w.u8(uint8_t(int8_t(e.x))), w.u8(uint8_t(e.y)); break;
         default: w.u8(uint8_t(e.code)); break;
       }
     }
@@ -208,7 +216,7 @@ bool decodeReplay(const uint8_t* data, size_t size, Replay& replay, std::string&
   Reader r{data, size, 0, {}};
   r.at = sizeof magic;
   uint16_t version = r.u16("version");
-  if (r.error.empty() && version != replayVersion) {
+  if (r.error.empty() && (version < 1 || version > replayVersion)) {
     error = "made by another version of the game (replay format " + std::to_string(version) + ", this game reads " +
             std::to_string(replayVersion) + ")";
     return false;
@@ -249,6 +257,17 @@ bool decodeReplay(const uint8_t* data, size_t size, Replay& replay, std::string&
   g.c = r.f("generator"), g.cd = r.f("generator"), g.cm = r.f("generator");
   g.i97 = r.i32("generator index", 1, 97), g.j97 = r.i32("generator index", 1, 97);
   s.fragmentsHarden = r.flag("fragment hardening");
+  if (version >= 2) {
+    for (SlotDriver& d : s.slots) {
+      d.kind = int8_t(r.u8("slot driver"));
+      d.source = r.u8("slot driver");
+      if (r.error.empty() && (d.kind < -1 || d.kind > 2 || d.source >= maxInputSources)) r.fail("slot driver out of range");
+    }
+    for (int source = 1; source < maxInputSources; source++)
+      for (uint8_t& k : s.peerKeyDown[source]) k = r.flag("keyboard");
+    // Version 2 is written only for a match played online.
+    if (r.error.empty() && !s.playedOnline()) r.fail("no online match in an online replay");
+  }
 
   s.gameState = r.i32("game state", 0, 11);
   if (r.error.empty() && s.gameState > 2 && s.gameState != 11) r.fail("game state is not a match state");
@@ -301,7 +320,10 @@ bool decodeReplay(const uint8_t* data, size_t size, Replay& replay, std::string&
         r.fail("unknown event kind " + std::to_string(e.kind));
         break;
       }
-      if (e.source != 0) r.fail("unknown event source");
+      // Online, the joining machines' keys come with their source.
+      if (e.source >= maxInputSources || (e.source != 0 && e.kind != InputKeyDown && e.kind != InputKeyUp) ||
+          (e.source != 0 && version < 2))
+        r.fail("unknown event source");
       if (length != payloadSize(e.kind)) r.fail("event length");
       switch (e.kind) {
         case InputClick: e.x = r.i32("click", 0, 65535), e.y = r.i32("click", 0, 65535); break;
@@ -320,6 +342,13 @@ bool decodeReplay(const uint8_t* data, size_t size, Replay& replay, std::string&
           e.code = uint16_t(pad << 8 | axis);
           break;
         }
+        case InputSlotDriver:
+          e.code = r.u8("slot");
+          e.x = int8_t(r.u8("slot driver"));
+          e.y = r.u8("slot driver");
+          if (r.error.empty() && (e.code >= maxWrestlers || e.x < -1 || e.x > 2 || e.y >= maxInputSources))
+            r.fail("slot driver out of range");
+          break;
         case InputPadAttach:
         case InputPadDetach:
           e.code = r.u8("pad");
@@ -491,6 +520,8 @@ void captureSetUp(ReplayStart& s) {
   s.arenaText = world.arenaIndex != 0 ? arenaText(world.arenaIndex) : "";
   s.variationRandom = world.variationRandom;
   s.fragmentsHarden = world.fragmentsHarden;
+  std::memcpy(s.slots, slotDrivers, sizeof s.slots);
+  std::memcpy(s.peerKeyDown, peerKeyDown, sizeof s.peerKeyDown);
 }
 
 void captureState(ReplayStart& s) {
@@ -639,6 +670,15 @@ void checkHash(uint32_t tick, uint64_t expected) {
 }
 }  // namespace
 
+bool ReplayStart::playedOnline() const {
+  for (const SlotDriver& d : slots)
+    if (d.kind >= 0) return true;
+  for (int source = 1; source < maxInputSources; source++)
+    for (uint8_t k : peerKeyDown[source])
+      if (k) return true;
+  return false;
+}
+
 bool beginReplay(const Replay& replay) {
   playback = Playback{};
   playback.replay = &replay;
@@ -653,6 +693,8 @@ bool beginReplay(const Replay& replay) {
   setLoadedArenaText(s.arenaIndex != 0 ? text.c_str() : nullptr);
   world.variationRandom = s.variationRandom;
   world.fragmentsHarden = s.fragmentsHarden;
+  std::memcpy(slotDrivers, s.slots, sizeof slotDrivers);
+  std::memcpy(peerKeyDown, s.peerKeyDown, sizeof peerKeyDown);
   newMatch();
   restoreState(s);
   checkHash(0, s.startHash);

@@ -7,7 +7,8 @@
 //   "TBREPLAY", u16 version (1), u16 flags (0), u32 tick rate (120),
 //   u32 hash interval; the match set-up (arena index, wrestlers, humans,
 //   computer stance, arena text, the variation generator, fragment
-//   hardening); the state at the end of the tick the match began in (game
+//   hardening; from version 2, a match played online: each slot's driver as
+//   i8 kind and u8 source, and the joining machines' held keys); the state at the end of the tick the match began in (game
 //   flow, camera, click aiming, keyboard, mouse, pause, window size, pads)
 //   and its world hash;
 //   u32 tick count, then per tick a u16 event count and the events (u8 kind,
@@ -19,11 +20,14 @@
 
 #include "app/tick_input.h"
 #include "game/pad_input.h"
+#include "game/peer_input.h"
 #include "physics/mat3.h"
 #include "physics/random_generator.h"
 #include "physics/vec3.h"
 
-constexpr uint16_t replayVersion = 1;
+// The newest format this game reads and writes; a match that was not played
+// online is still written as version 1, which older games read.
+constexpr uint16_t replayVersion = 2;
 constexpr int replayHashInterval = 120;
 constexpr uint32_t maxReplayTicks = 120u * 3600u * 6u;  // six hours
 constexpr int maxKeptReplays = 50;
@@ -45,6 +49,10 @@ struct ReplayStart {
   std::string arenaText;  // the text of arenas other than the dojo
   RandomGenerator variationRandom{0, 0};
   uint8_t fragmentsHarden = 0;
+  // Online: who drives each slot, and the joining machines' keys held at the start.
+  SlotDriver slots[maxWrestlers] = {{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}};
+  uint8_t peerKeyDown[maxInputSources][256] = {};
+  bool playedOnline() const;
   // The state at the end of the tick in which the match was built.
   int32_t gameState = 0, tickCount = 0, matchStartTick = 0;
   int32_t placeOf[4] = {-1, -1, -1, -1};

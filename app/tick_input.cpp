@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "game/pad_input.h"
+#include "game/peer_input.h"
 #include "render/nearest_rounding.h"
 #include "render/projection.h"
 
@@ -41,6 +42,10 @@ InputEvent padAxisEvent(int pad, int axis, int value) {
 
 InputEvent windowEvent(int width, int height) { return {InputWindow, 0, 0, width, height}; }
 
+InputEvent slotDriverEvent(int slot, int kind, int source) {
+  return {InputSlotDriver, 0, static_cast<uint16_t>(slot & 0xFF), kind, source};
+}
+
 void postInput(const InputEvent& e) { posted.add(e); }
 
 void takePostedInputs(TickInput& input) {
@@ -53,9 +58,15 @@ void takePostedInputs(TickInput& input) {
 void applyTickInput(const TickInput& input) {
   for (int i = 0; i < input.count; i++) {
     const InputEvent& e = input.events[i];
+    if (e.source != 0) {
+      // A joining machine's keyboard: its players' keys, and nothing else.
+      if (e.kind == InputKeyDown || e.kind == InputKeyUp) onPeerKey(e.source, e.code, e.kind == InputKeyDown);
+      continue;
+    }
     switch (e.kind) {
       case InputKeyDown: onKeyDown(e.code); break;
       case InputKeyUp: onKeyUp(e.code); break;
+      case InputSlotDriver: onSlotDriver(e.code, e.x, e.y); break;
       case InputClick: onLeftClick(e.x, e.y); break;
       case InputPause: paused = e.code ? 1 : 0; break;
       case InputPadAttach: onPadAttached(e.code); break;

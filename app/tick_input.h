@@ -14,11 +14,13 @@ enum InputKind : uint8_t {
   InputPadButton = 7,  // code: pad * 256 + button; x: 1 down, 0 up
   InputPadAxis = 8,    // code: pad * 256 + axis; x: -32768..32767
   InputWindow = 9,     // x, y: the window's new size in pixels (clicks aim through it)
-  // Later kinds (network peers' inputs) take the next numbers.
+  InputSlotDriver = 10,  // code: wrestler slot; x: controllerKind (-1 usual, 0, 1, 2); y: source whose keys drive it
+  // Later kinds take the next numbers.
 };
 
 // One input. `source` says whose input it is: 0 for this machine's keyboard
-// and mouse; later, pads and network peers get their own numbers.
+// and mouse (online: the host's), 1..3 for the keyboards of the machines that
+// joined an online match, in joining order.
 struct InputEvent {
   uint8_t kind;
   uint8_t source;
@@ -43,6 +45,7 @@ InputEvent padAttachEvent(int pad, bool attached);
 InputEvent padButtonEvent(int pad, int button, int down);
 InputEvent padAxisEvent(int pad, int axis, int value);
 InputEvent windowEvent(int width, int height);
+InputEvent slotDriverEvent(int slot, int kind, int source);
 
 // The platform posts its events here between ticks.
 void postInput(const InputEvent& e);

@@ -1,6 +1,7 @@
 #include "characters/keyboard.h"
 
 #include "app/app_state.h"
+#include "game/peer_input.h"
 
 namespace {
 // Scan code tested for each command bit, one row per keyboard player.
@@ -10,9 +11,10 @@ const uint8_t commandKeys[2][6] = {
 };
 }  // namespace
 
-int32_t keyboardCommands(int kind) {
+int32_t keyboardCommands(int kind, int source) {
+  const uint8_t* held = source > 0 && source < maxInputSources ? peerKeyDown[source] : keyDown;
   int32_t q = 0;
   for (int i = 0; i < 6; i++)
-    if (keyDown[commandKeys[kind][i]] != 0) q |= 1 << i;
+    if (held[commandKeys[kind][i]] != 0) q |= 1 << i;
   return q;
 }

@@ -6,6 +6,7 @@
 #include "characters/build_man.h"
 #include "characters/routine.h"
 #include "characters/update_man.h"
+#include "game/peer_input.h"
 #include "game/world.h"
 
 namespace {
@@ -56,7 +57,7 @@ void placeMen() {
     Man& man = world.wrestlers[used++];
     buildMan(man, p, facing, wrestlerMaterials[i], &world.wrestlers[o]);
     man.action = world.gameState == StateHiddenPart ? ActionFree : ActionWaiting;
-    man.controllerKind = i < h ? i : 2;
+    man.controllerKind = slotControllerKind(i, i < h ? i : 2);
   }
   world.wrestlerCount = used;
   tickRate = 120;

@@ -12,6 +12,7 @@
 #include "characters/gait.h"
 #include "characters/keyboard.h"
 #include "game/pad_input.h"
+#include "game/peer_input.h"
 #include "characters/man_step.h"
 #include "characters/measure.h"
 #include "characters/routine.h"
@@ -90,8 +91,12 @@ void homing(Man& man, const ManStep& step, const Man& opponent) {
 
 int32_t readCommands(Man& man, Man& opponent) {
   // Pads 0 and 1 play alongside the two key rows; other pads drive a wrestler of their own.
-  if (man.controllerKind == 0 || man.controllerKind == 1)
+  if (man.controllerKind == 0 || man.controllerKind == 1) {
+    // A joining machine's player has its own keyboard and no pad here.
+    const int source = slotKeySource(static_cast<int>(&man - world.wrestlers));
+    if (source != 0) return keyboardCommands(man.controllerKind, source);
     return keyboardCommands(man.controllerKind) | padCommands(man.controllerKind);
+  }
   if (man.controllerKind >= padControllerKind) return padCommands(man.controllerKind - padControllerKind);
   if (man.controllerKind == 2) return computerCommands(man, opponent);
   return 0;

@@ -73,9 +73,10 @@ const char* arenaText(int index) {
   return builtInArenaTexts[index];
 }
 
+void seedVariation(uint64_t t) { world.variationRandom.seed(int(t & 0x3FFF), int(((t >> 8) + 1000) & 0x3FFF)); }
+
 void gameInit() {
-  uint64_t t = platformMilliseconds();
-  world.variationRandom.seed(int(t & 0x3FFF), int(((t >> 8) + 1000) & 0x3FFF));
+  seedVariation(platformMilliseconds());
   buildTextures();
   createVertexBuffers();
   reserveClipBuffers();

@@ -1,9 +1,13 @@
 #pragma once
 // The game's heart beat: one tick of the game and the transitions between
 // menu, match and the hidden part.
+#include <cstdint>
 
 // Once, before the main loop: seeds, textures, buffers, camera, then the menu.
 void gameInit();
+// Seeds the variation generator from a millisecond clock value, as gameInit
+// does from the clock (machines playing together agree on the value).
+void seedVariation(uint64_t milliseconds);
 // One tick; `draw` says whether this tick is drawn (catch-up ticks are not).
 void runFrame(bool draw);
 // To the menu scene, or in the editor configuration to the editor's arena.

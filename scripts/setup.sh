@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libepoxy-dev libgl-dev libgtk-3-dev libpango1.0-dev libcairo2-dev
   fonts-liberation fonts-dejavu-core libopenal-dev libgsm1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libenet-dev
   xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0 xdotool libxmp4
   ffmpeg
 )

@@ -209,7 +209,7 @@ TEST(ReplayReader, RefusesFieldsOutOfRange) {
   }
   // A later format is named as such: the version is read before the checksum.
   bytes = encodeReplay(good);
-  bytes[8] = 2;
+  bytes[8] = replayVersion + 1;
   EXPECT_FALSE(decodeReplay(bytes.data(), bytes.size(), back, error));
   EXPECT_NE(error.find("another version"), std::string::npos) << error;
 }

@@ -17,6 +17,7 @@
 #include "game/world.h"
 #include "platform/headless/headless.h"
 #include "script/arena.h"
+#include "tools/sim/sim_net.h"
 #include "tools/sim/sim_options.h"
 #include "tools/sim/sim_report.h"
 #include "tools/sim/sim_shots.h"
@@ -100,11 +101,12 @@ int main(int argc, char** argv) {
     int line = 0, column = 0;
     if (const char* refused = checkArenaFile(modText.data(), modText.size(), line, column))
       return fail("arena file '" + o.modFile + "': " + describeArenaError(refused, line, column));
-    setLoadedArenaText(modText.c_str());
+    if (!o.network()) setLoadedArenaText(modText.c_str());
     world.arenaIndex = -1;
   } else {
     world.arenaIndex = o.arena;
   }
+  if (o.network()) return runNetworkSim(o, modText, inputsForTick);
   world.menCount = o.men;
   world.humanCount = o.humans;
   world.aiStand = o.aiStand ? 1 : 0;

@@ -89,6 +89,19 @@ bool parsePad(const char* text, bool axis, SimPad& pad) {
   return pad.index >= 0;
 }
 
+// "HOST:PORT" (the port after the last colon; "[ADDRESS]:PORT" too).
+bool parseHostPort(const char* text, std::string& host, int& port) {
+  std::string all(text);
+  size_t colon = all.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  long p = 0;
+  if (!parseInt(all.substr(colon + 1).c_str(), 1, 65535, p)) return false;
+  host = all.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  port = static_cast<int>(p);
+  return !host.empty();
+}
+
 bool parseShot(const char* text, SimShot& shot) {
   long tick = 0;
   std::string rest;
@@ -157,6 +170,11 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
       {"video", true, [&](const char* v) { o.videoFile = v; return true; }},
       {"pad", true, [&](const char* v) { SimPad p{}; return parsePad(v, false, p) && (o.pads.push_back(p), true); }},
       {"pad-axis", true, [&](const char* v) { SimPad p{}; return parsePad(v, true, p) && (o.pads.push_back(p), true); }},
+      {"net-host", true, [&](const char* v) { return setInt(v, 0, 65535, o.netHostPort); }},
+      {"net-join", true, [&](const char* v) { return parseHostPort(v, o.netJoinHost, o.netJoinPort); }},
+      {"net-peers", true, [&](const char* v) { return setInt(v, 1, 3, o.netPeers); }},
+      {"net-lag", true, [&](const char* v) { return setInt(v, 0, 10000, o.netLag); }},
+      {"net-loss", true, [&](const char* v) { return setInt(v, 0, 99, o.netLoss); }},
   };
 
   std::vector<option> table;
@@ -210,7 +228,23 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     error = "--record records matches; the editor configuration has none";
     return false;
   }
-  if (o.humans > o.men) {
+  if (o.netHostPort >= 0 && !o.netJoinHost.empty()) {
+    error = "choose one of --net-host and --net-join";
+    return false;
+  }
+  if (o.network() && (o.menu || !o.editorFile.empty() || !o.replayFile.empty())) {
+    error = "online play is a match: --menu, --editor and --replay do not go with --net-host or --net-join";
+    return false;
+  }
+  if (!o.network() && (o.netLag > 0 || o.netLoss > 0)) {
+    error = "--net-lag and --net-loss need --net-host or --net-join";
+    return false;
+  }
+  if (!o.netJoinHost.empty() && !o.modFile.empty()) {
+    error = "the host decides the arena: --mod does not go with --net-join";
+    return false;
+  }
+  if (o.humans > o.men && o.netJoinHost.empty()) {
     error = "--humans cannot exceed --men";
     return false;
   }

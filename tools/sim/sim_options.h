@@ -53,6 +53,14 @@ struct SimOptions {
   std::string recordFile;   // --record: the run's match as a replay
   std::string replayFile;   // --replay: runs a replay instead of a new match
   std::string videoFile;    // --video: the replay rendered to an H.264 file
+  // Online play: host (--net-host PORT, 0 any free port) or join (--net-join HOST:PORT).
+  int netHostPort = -1;
+  std::string netJoinHost;
+  int netJoinPort = 0;
+  int netPeers = 1;         // --net-peers: the machines the host waits for before it starts
+  int netLag = 0;           // --net-lag MS: this side's outgoing datagrams held back
+  int netLoss = 0;          // --net-loss PERCENT: and this share of them dropped
+  bool network() const { return netHostPort >= 0 || !netJoinHost.empty(); }
 };
 
 // Parses argv into `options`. On a bad argument returns false with a one-line

@@ -106,7 +106,7 @@ void printTickEvent(int tick) {
   printEvent(event);
 }
 
-void printEndEvent(int tick, const SimReplayCheck& replay) {
+void printEndEvent(int tick, const SimReplayCheck& replay, const SimNetReport& net) {
   SimJson event;
   event["event"] = "end";
   event["tick"] = tick;
@@ -121,6 +121,13 @@ void printEndEvent(int tick, const SimReplayCheck& replay) {
   if (replay.played) {
     event["replayVerified"] = replay.verified;
     event["firstDifferingTick"] = replay.firstDifferingTick < 0 ? SimJson(nullptr) : SimJson(replay.firstDifferingTick);
+  }
+  // With --net-host or --net-join.
+  if (net.played) {
+    event["desyncs"] = net.desyncs;
+    event["peersLeft"] = net.left;
+    event["netDelay"] = net.delay;
+    event["netError"] = net.error.empty() ? SimJson(nullptr) : SimJson(net.error);
   }
   printEvent(event);
 }

@@ -29,5 +29,14 @@ struct SimReplayCheck {
   bool verified = false;
   int firstDifferingTick = -1;
 };
-void printEndEvent(int tick, const SimReplayCheck& replay);
+// What a --net-host or --net-join run found: world hashes that differed
+// between the machines, machines that left, and why the match stopped early.
+struct SimNetReport {
+  bool played = false;
+  int desyncs = 0;
+  int left = 0;
+  int delay = 0;      // the input delay in ticks at the end
+  std::string error;  // empty: it ran to its end
+};
+void printEndEvent(int tick, const SimReplayCheck& replay, const SimNetReport& net = SimNetReport());
 void printBenchEvent(std::vector<double>& stepMicros, std::vector<double>& stepCpuMicros);

@@ -1,0 +1,218 @@
+// Playing online in the game window: the same lockstep session as the
+// runner's --net-host and --net-join, driving the live loop. A tick runs only
+// when every machine's input for it is here; until then the window shows
+// whom it waits for.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/configuration.h"
+#include "app/main_loop.h"
+#include "app/online_launch.h"
+#include "app/replay.h"
+#include "app/tick_input.h"
+#include "game/game_flow.h"
+#include "game/peer_input.h"
+#include "game/world.h"
+#include "game/world_hash.h"
+#include "net/lockstep.h"
+#include "platform/message_box.h"
+#include "platform/platform.h"
+#include "render/scene.h"
+#include "render/text.h"
+#include "script/arena.h"
+
+namespace {
+
+LockstepSession session;
+TickInput posted;
+
+// The players on each machine and the match the host sets up: the dojo,
+// four wrestlers (computers fill the slots no player takes).
+constexpr int playersPerMachine = 1;
+constexpr int onlineMen = 4;
+
+const uint32_t noticeColour = 0xe0ffffffu;
+
+// One picture with `text` over the scene as it stands; the simulation does not move.
+void drawNotice(const std::string& text) {
+  beginText();
+  drawText(-0.85f, -0.3f, text.c_str(), noticeColour);
+  drawScene();
+  setSimulationFloatMode();
+}
+
+std::string playerName() {
+  const char* user = std::getenv("USER");
+  std::string name = user && *user ? user : "player";
+  std::string clean;
+  for (char c : name)
+    if (c >= 0x20 && c <= 0x7E && clean.size() < size_t(maxNetNameLength)) clean += c;
+  return clean.empty() ? "player" : clean;
+}
+
+// The window's events since the last call: Escape leaves; the host's Space
+// in the lobby starts; everything else is offered to the session.
+struct Keys {
+  bool escape = false;
+  bool space = false;
+};
+Keys takeKeys(bool toSession) {
+  Keys keys;
+  platformPumpEvents();
+  posted.count = 0;
+  posted.dropped = 0;
+  takePostedInputs(posted);
+  for (int i = 0; i < posted.count; i++) {
+    const InputEvent& e = posted.events[i];
+    if (e.kind == InputKeyDown && e.code == scan::Escape) keys.escape = true;
+    if (e.kind == InputKeyDown && e.code == scan::Space) keys.space = true;
+    if (e.kind == InputWindow) {
+      // The window's size only aims this machine's clicks: applied here, never sent.
+      static TickInput one;
+      one.count = 0;
+      one.add(e);
+      applyTickInput(one);
+    }
+    if (toSession) session.addLocal(e);
+  }
+  if (quitRequested) keys.escape = true;  // the window was closed
+  return keys;
+}
+
+bool fail(const std::string& message) {
+  std::fprintf(stderr, "grappler: %s\n", message.c_str());
+  platformShowWarning("Tumblefolk", message.c_str());
+  return false;
+}
+
+// Until the match starts: false when the player left or it failed.
+bool lobby(const OnlineLaunch& launch) {
+  for (;;) {
+    const Keys keys = takeKeys(false);
+    if (keys.escape) return false;
+    const bool startNow = session.hosting() && keys.space && session.joinedCount() > 0;
+    if (session.pumpLobby(startNow)) return true;
+    if (session.stopped()) return fail(session.stopReason());
+    std::string text;
+    if (session.hosting())
+      text = "Hosting on port " + std::to_string(session.port()) + ": " + std::to_string(session.joinedCount()) +
+             " joined.\nSpace starts the match, Esc leaves.";
+    else
+      text = "Joining " + launch.address + ":" + std::to_string(launch.port) + " ...\nEsc leaves.";
+    drawNotice(text);
+    platformSleepUntil(platformMilliseconds() + 15);
+  }
+}
+
+// The match as the session says, built as the runner builds it.
+bool buildMatch() {
+  const NetMatch& m = session.match();
+  if (m.arenaIndex == -1) {
+    int line = 0, column = 0;
+    if (const char* refused = checkArenaFile(m.arenaText.data(), m.arenaText.size(), line, column))
+      return fail("The host's arena cannot be played: " + describeArenaError(refused, line, column));
+    static std::string text;
+    text = m.arenaText;
+    setLoadedArenaText(text.c_str());
+  }
+  world.arenaIndex = m.arenaIndex;
+  world.menCount = m.men;
+  world.humanCount = m.humans;
+  world.aiStand = m.aiStand;
+  // The start every machine shares: the variation generator from the host's
+  // clock and the menu world built from it, as the runner does at start-up.
+  seedVariation(m.clock);
+  world.tickCount = 0;
+  enterMenu();
+  resetPeerInput();
+  // The slots' drivers before the first match is built (tick 0 repeats them),
+  // so that its replay starts as an online match.
+  for (int slot = 0; slot < maxWrestlers; slot++) onSlotDriver(slot, m.slots[slot].kind, m.slots[slot].source);
+  newMatch();
+  return true;
+}
+
+void playMatch() {
+  const uint64_t start = platformMilliseconds();
+  int ticksRun = 0;
+  static TickInput input;
+  for (;;) {
+    const Keys keys = takeKeys(true);
+    if (keys.escape) return;
+    const uint64_t now = platformMilliseconds();
+    int64_t due = static_cast<int64_t>((now - start) * 120 / 1000);
+    if (ticksRun >= due) {
+      session.pump();
+      platformSleepUntil(start + (static_cast<uint64_t>(ticksRun) + 1) * 1000 / 120);
+      continue;
+    }
+    // Drawn: the last due tick; a backlog runs undrawn.
+    bool ran = false;
+    while (ticksRun < due) {
+      session.sendInputs(ticksRun);
+      if (!session.ready(ticksRun)) break;
+      const TickInput& tick = session.inputs(ticksRun);
+      input.count = 0;
+      input.dropped = 0;
+      for (int i = 0; i < tick.count; i++) input.add(tick.events[i]);
+      recordBeforeTick(input);
+      applyTickInput(input);
+      runFrame(ticksRun + 1 == due);
+      recordAfterTick();
+      ++ticksRun;
+      session.afterTick(ticksRun, worldHash());
+      ran = true;
+    }
+    if (session.stopped() && !session.ready(ticksRun)) {
+      // The match cannot go on: say why until the player leaves.
+      std::fprintf(stderr, "grappler: %s\n", session.stopReason().c_str());
+      stopRecordingMatches();
+      while (!takeKeys(false).escape) {
+        drawNotice("The online match stopped: " + session.stopReason() + "\nEsc leaves.");
+        platformSleepUntil(platformMilliseconds() + 30);
+      }
+      return;
+    }
+    if (!ran || ticksRun < due) {
+      const uint64_t late = platformMilliseconds();
+      drawNotice("Waiting for " + session.waitingName() + " ...");
+      platformSleepUntil(late + 15);
+    }
+  }
+}
+
+}  // namespace
+
+int runOnlineGame(const OnlineLaunch& launch) {
+  readConfiguration();
+  std::string error;
+  const LinkFaults none;
+  bool ok = false;
+  if (launch.host) {
+    NetSetup setup;
+    setup.men = onlineMen;
+    setup.players = playersPerMachine;
+    setup.clock = static_cast<uint32_t>(platformMilliseconds() & 0x7FFFFFFF);
+    setup.name = playerName();
+    ok = session.host(launch.port, setup, none, error);
+  } else {
+    ok = session.join(launch.address, launch.port, playersPerMachine, playerName(), none, error);
+  }
+  if (!ok) {
+    fail("Online play cannot start: " + error);
+    return 2;
+  }
+  if (!startGame()) return 1;
+  int status = 0;
+  if (lobby(launch) && buildMatch()) {
+    // Matches played online are kept in the replay library like any other.
+    startRecordingMatches("");
+    recordAfterTick();
+    playMatch();
+  }
+  session.leave();
+  endGame();
+  return status;
+}

@@ -1,0 +1,52 @@
+#include "game/peer_input.h"
+
+#include <cstring>
+
+#include "app/app_state.h"
+#include "game/world.h"
+
+SlotDriver slotDrivers[maxWrestlers] = {{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}};
+uint8_t peerKeyDown[maxInputSources][256];
+
+namespace {
+const uint8_t rowKeys[2][6] = {
+    {scan::Left, scan::Right, scan::Up, scan::Down, scan::Backspace, scan::Enter},
+    {0x1E, 0x20, 0x11, 0x1F, scan::LeftShift, scan::Ctrl},
+};
+}  // namespace
+
+bool isPlayerKey(int row, int scanCode) {
+  if (scanCode == scan::Space) return true;
+  if (row < 0 || row > 1) return false;
+  for (uint8_t k : rowKeys[row])
+    if (k == scanCode) return true;
+  return false;
+}
+
+void onPeerKey(int source, int scanCode, bool down) {
+  if (source <= 0 || source >= maxInputSources || scanCode <= 0 || scanCode > 255) return;
+  peerKeyDown[source][scanCode] = down ? 1 : 0;
+  // Any player may ask for the rematch once a match is over.
+  if (down && scanCode == scan::Space) keyPressed[scan::Space] = 1;
+}
+
+void onSlotDriver(int slot, int kind, int source) {
+  if (slot < 0 || slot >= maxWrestlers || kind < -1 || kind > 2 || source < 0 || source >= maxInputSources) return;
+  slotDrivers[slot] = {static_cast<int8_t>(kind), static_cast<uint8_t>(source)};
+  if (kind >= 0 && slot < world.wrestlerCount) world.wrestlers[slot].controllerKind = kind;
+}
+
+int32_t slotControllerKind(int slot, int32_t usual) {
+  if (slot < 0 || slot >= maxWrestlers || slotDrivers[slot].kind < 0) return usual;
+  return slotDrivers[slot].kind;
+}
+
+int slotKeySource(int slot) {
+  if (slot < 0 || slot >= maxWrestlers || slotDrivers[slot].kind < 0) return 0;
+  return slotDrivers[slot].source;
+}
+
+void resetPeerInput() {
+  for (SlotDriver& d : slotDrivers) d = {-1, 0};
+  std::memset(peerKeyDown, 0, sizeof peerKeyDown);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Several machines playing one match: each machine's keyboard rows drive that
+// machine's own wrestlers. Every machine applies the same input lists, so the
+// key states of all of them live here side by side: source 0 is the host's
+// keyboard (the ordinary keyDown table), sources 1..3 the joining machines'.
+//
+// Which source's rows drive a slot is itself an input (InputSlotDriver), so a
+// replay of a match played online carries it like any key.
+#include <cstdint>
+
+#include "characters/character_state.h"
+
+constexpr int maxInputSources = 4;
+
+// A slot's controller as the match set-up chose it: `kind` is the wrestler's
+// controllerKind (0 and 1 the keyboard rows, 2 the computer), `source` whose
+// keyboard the rows are read from. kind -1: the slot goes the usual way.
+struct SlotDriver {
+  int8_t kind;
+  uint8_t source;
+};
+extern SlotDriver slotDrivers[maxWrestlers];
+// Key states of the joining machines, by source (index 0 unused).
+extern uint8_t peerKeyDown[maxInputSources][256];
+
+// The command rows' keys a keyboard player presses, and Space (a rematch).
+bool isPlayerKey(int row, int scanCode);
+
+void onPeerKey(int source, int scanCode, bool down);
+// Sets slot `slot`'s driver and, when that wrestler exists, its controller.
+void onSlotDriver(int slot, int kind, int source);
+// The controllerKind newMatch gives slot `slot` (`usual` without a driver).
+int32_t slotControllerKind(int slot, int32_t usual);
+// The source whose keys drive wrestler slot `slot`.
+int slotKeySource(int slot);
+
+// No drivers, no joining keyboards (tests and the replay start use it).
+void resetPeerInput();

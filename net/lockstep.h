@@ -1,0 +1,165 @@
+#pragma once
+// Playing one match on several machines in lockstep. The machines exchange
+// only their inputs and each simulates the same world from the same start.
+//
+// The host is the hub: every joining machine sends its players' keys for
+// tick T + D while it runs tick T (D: the input delay), and the host, once
+// it holds every machine's input for a tick, sends the tick's whole input
+// list to all and runs it. A machine runs a tick only with that list. What
+// must happen at the same tick everywhere (the slot table at the start, a
+// leaving machine's wrestlers turning into computer wrestlers) travels as an
+// input in the list, so every machine applies it at the tick the host chose.
+//
+// D starts at 6 ticks; the host moves it after the measured round trip and
+// announces it with each tick. World hashes are compared every 120 ticks; a
+// difference stops the match. Messages from other machines are untrusted:
+// each is checked, and a machine that sends a bad one, floods, or stays
+// silent too long is dropped.
+#include <cstdint>
+#include <string>
+
+#include <enet/enet.h>
+
+#include "app/tick_input.h"
+#include "net/lossy_link.h"
+#include "net/net_protocol.h"
+
+constexpr int initialNetDelay = 6;
+constexpr int netHashInterval = 120;
+
+// What the host decides.
+struct NetSetup {
+  int arenaIndex = 0;     // -1: `arenaText`
+  std::string arenaText;
+  int men = 3;
+  int aiStand = 0;
+  uint32_t clock = 0;
+  int players = 0;        // the host's own keyboard players (0..2)
+  std::string name = "host";
+};
+
+// The match every machine plays, known once it has started.
+struct NetMatch {
+  int mySource = 0;  // 0: the host
+  int sources = 1;   // machines playing
+  int arenaIndex = 0;
+  std::string arenaText;
+  int men = 3, humans = 0, aiStand = 0;
+  uint32_t clock = 0;
+  SlotDriver slots[maxWrestlers] = {};
+  std::string names[maxInputSources];
+};
+
+class LockstepSession {
+ public:
+  LockstepSession();
+  ~LockstepSession();
+  LockstepSession(const LockstepSession&) = delete;
+  LockstepSession& operator=(const LockstepSession&) = delete;
+
+  // Waits for joining machines on `port` (0: any free port; see port()).
+  bool host(uint16_t port, const NetSetup& setup, const LinkFaults& faults, std::string& error);
+  // Asks the host at `address`:`port` to play, bringing `players` keyboard players.
+  bool join(const std::string& address, uint16_t port, int players, const std::string& name,
+            const LinkFaults& faults, std::string& error);
+  uint16_t port() const { return port_; }
+  bool hosting() const { return hosting_; }
+
+  // Before the match: serves the network. The host starts the match when
+  // `startNow` is set (with whoever has joined); a joiner when the host's
+  // start arrives. True once started.
+  bool pumpLobby(bool startNow);
+  int joinedCount() const;  // host: machines that have joined so far
+  const NetMatch& match() const { return match_; }
+
+  // During the match, tick after tick:
+  // this machine's inputs as they happen (what others may not send is left out);
+  void addLocal(const InputEvent& e);
+  // before tick `tick`: sends this machine's inputs for the ticks up to tick + D;
+  void sendInputs(int tick);
+  // serves the network; true once the inputs of `tick` are all here;
+  bool ready(int tick);
+  const TickInput& inputs(int tick) const { return bundles_[tick % ring]; }
+  // after `ticksRun` ticks: the world hash, exchanged every netHashInterval ticks.
+  void afterTick(int ticksRun, uint64_t hash);
+
+  // The machine a tick is waiting for, or -1, and its name.
+  int waitingFor() const { return waitingFor_; }
+  std::string waitingName() const;
+  int delay() const { return delay_; }
+  bool stopped() const { return !stopReason_.empty(); }
+  const std::string& stopReason() const { return stopReason_; }
+  int desyncs() const { return desyncs_; }
+  // Machines that left the match so far (their wrestlers play on as computers).
+  int leftCount() const { return leftCount_; }
+  // Says goodbye (waits briefly so the others hear it).
+  void leave();
+  // Serves the network without running ticks (the window's paint while waiting).
+  void pump();
+
+  static constexpr int ring = 128;
+
+ private:
+  struct Peer {
+    ENetPeer* enet = nullptr;
+    bool helloed = false;   // handshake passed
+    bool active = false;    // playing in the match
+    int players = 0;
+    std::string name;
+    int nextInput = 0;      // the tick its next Inputs must be for
+    int nextHash = netHashInterval;
+    int leaveTick = -1;     // its wrestlers turn into computers at this tick
+    double tokens = 0;
+    uint64_t refilled = 0;
+    int stashedTick = -1;   // a hash that came before the host's own
+    uint64_t stashedHash = 0;
+  };
+  struct PeerTick {
+    int count = 0;
+    InputEvent events[maxPeerEventsPerTick];
+  };
+
+  void serve(int waitMs);
+  void onReceive(ENetPeer* from, const uint8_t* data, size_t size);
+  void hostReceives(int source, const NetMessage& m);
+  void joinerReceives(const NetMessage& m);
+  void send(ENetPeer* to, const NetMessage& m);
+  void refuse(ENetPeer* to, const std::string& reason);
+  void dropPeer(int source, const std::string& why);
+  void peerGone(int source);
+  void startMatch();
+  bool assemble(int tick);
+  void checkHash(int source, int tick, uint64_t hash);
+  void stop(const std::string& reason, int tick);
+  void adaptDelay(int tick);
+  int sourceOf(ENetPeer* p) const;
+
+  bool hosting_ = false;
+  bool started_ = false;
+  ENetHost* enet_ = nullptr;
+  ENetPeer* hostPeer_ = nullptr;  // joining: the host
+  LossyLink link_;
+  bool linked_ = false;
+  uint16_t port_ = 0;
+  NetSetup setup_;
+  int myPlayers_ = 0;
+  std::string myName_;
+  NetMatch match_;
+  Peer peers_[maxInputSources];
+  int delay_ = initialNetDelay;
+  int nextSend_ = 0;      // the tick this machine's next inputs are for
+  PeerTick local_;        // this machine's inputs not sent yet
+  PeerTick pending_[maxInputSources][ring];  // host: each machine's inputs by tick
+  TickInput bundles_[ring];
+  int nextBundle_ = 0;    // host: next tick to assemble; joiner: next tick to receive
+  int ticksRun_ = 0;
+  uint64_t hashes_[64] = {};  // host: its own hash every netHashInterval ticks
+  int waitingFor_ = -1;
+  int announcedWaiting_ = 255;
+  uint64_t waitingSince_ = 0;
+  std::string stopReason_;
+  int desyncs_ = 0;
+  int leftCount_ = 0;
+  uint64_t connectDeadline_ = 0;
+  NetMessage in_, out_;
+};

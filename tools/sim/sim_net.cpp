@@ -1,0 +1,160 @@
+#include "tools/sim/sim_net.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "app/app_state.h"
+#include "app/replay.h"
+#include "audio/music.h"
+#include "game/game_flow.h"
+#include "game/peer_input.h"
+#include "game/world.h"
+#include "game/world_hash.h"
+#include "net/lockstep.h"
+#include "platform/headless/headless.h"
+#include "script/arena.h"
+#include "tools/sim/sim_report.h"
+
+namespace {
+
+constexpr uint64_t lobbyLimitMs = 60000;  // the host waits this long for its machines
+constexpr uint64_t stallLimitMs = 60000;  // and every machine this long for one tick
+
+void sleepMs(int ms) {
+  timespec pause{0, ms * 1000000L};
+  nanosleep(&pause, nullptr);
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "grappler-sim: %s\n", message.c_str());
+  return 2;
+}
+
+SimJson slotTable(const NetMatch& m) {
+  SimJson slots = SimJson::array();
+  for (const SlotDriver& s : m.slots) slots.push_back(SimJson::array({int(s.kind), int(s.source)}));
+  return slots;
+}
+
+// The session is large (its input rings), so it lives outside the stack.
+LockstepSession session;
+
+}  // namespace
+
+int runNetworkSim(const SimOptions& o, const std::string& modText, SimInputsForTick inputsForTick) {
+  LinkFaults faults;
+  faults.lagMs = o.netLag;
+  faults.lossPercent = o.netLoss;
+  std::string error;
+  const bool hosting = o.netHostPort >= 0;
+  if (hosting) {
+    NetSetup setup;
+    setup.arenaIndex = o.modFile.empty() ? o.arena : -1;
+    setup.arenaText = modText;
+    setup.men = o.men;
+    setup.aiStand = o.aiStand ? 1 : 0;
+    setup.clock = static_cast<uint32_t>(o.clock);
+    setup.players = o.humans;
+    if (!session.host(static_cast<uint16_t>(o.netHostPort), setup, faults, error)) return fail(error);
+    SimJson event;
+    event["event"] = "net";
+    event["listening"] = session.port();
+    printEvent(event);
+    std::fflush(stdout);
+  } else {
+    faults.seed = 2;
+    if (!session.join(o.netJoinHost, static_cast<uint16_t>(o.netJoinPort), o.humans, "", faults, error))
+      return fail(error);
+  }
+
+  const uint64_t lobbyEnd = monotonicMs() + lobbyLimitMs;
+  while (!session.pumpLobby(hosting && session.joinedCount() >= o.netPeers)) {
+    if (session.stopped()) return fail(session.stopReason());
+    if (monotonicMs() > lobbyEnd) return fail(hosting ? "not enough machines joined" : "the match did not start");
+  }
+  const NetMatch& m = session.match();
+  if (m.arenaIndex == -1) {
+    int line = 0, column = 0;
+    if (const char* refused = checkArenaFile(m.arenaText.data(), m.arenaText.size(), line, column))
+      return fail("the host's arena: " + describeArenaError(refused, line, column));
+    setLoadedArenaText(m.arenaText.c_str());
+  }
+  world.arenaIndex = m.arenaIndex;
+  world.menCount = m.men;
+  world.humanCount = m.humans;
+  world.aiStand = m.aiStand;
+  windowed = 1;
+  lightCount = o.lights;
+  shadowsOn = o.lights == 1 ? 0 : 1;
+  setHeadlessMilliseconds(m.clock);
+  startMusic();
+  gameInit();
+  resetPeerInput();
+  // The slots' drivers before the first match is built (tick 0 repeats them),
+  // so that its replay starts as an online match.
+  for (int slot = 0; slot < maxWrestlers; slot++) onSlotDriver(slot, m.slots[slot].kind, m.slots[slot].source);
+  newMatch();
+  if (!o.recordFile.empty()) {
+    startRecordingMatches(o.recordFile);
+    recordAfterTick();
+  }
+  {
+    SimJson event;
+    event["event"] = "net";
+    event["tick"] = 0;
+    event["source"] = m.mySource;
+    event["sources"] = m.sources;
+    event["slots"] = slotTable(m);
+    printEvent(event);
+  }
+  if (o.worldEvents) printWorldEvent(0);
+
+  static TickInput local;
+  // Tests make this side's match go its own way here: a key pressed for the
+  // host's first player on this machine alone, which no other machine sees.
+  const char* divergeAt = std::getenv("GRAPPLER_NET_TEST_DIVERGE_AT");
+  const int divergeTick = divergeAt ? std::atoi(divergeAt) : -1;
+  int ticksRun = 0;
+  const uint64_t start = monotonicMs();
+  while (ticksRun < o.ticks && !quitRequested) {
+    // Paced: tick t is due t / 120 s after the start; a late machine catches up.
+    const uint64_t due = start + static_cast<uint64_t>(ticksRun) * 1000u / 120u;
+    while (monotonicMs() < due) {
+      session.pump();
+      sleepMs(1);
+    }
+    inputsForTick(o, ticksRun, local);
+    for (int i = 0; i < local.count; i++) session.addLocal(local.events[i]);
+    session.sendInputs(ticksRun);
+    const uint64_t waitEnd = monotonicMs() + stallLimitMs;
+    bool ready = false;
+    while (!(ready = session.ready(ticksRun)) && !session.stopped() && monotonicMs() < waitEnd) sleepMs(1);
+    if (!ready) break;
+    static TickInput input;
+    input = session.inputs(ticksRun);
+    if (ticksRun == divergeTick) input.add(keyEvent(true, 0x50));
+    recordBeforeTick(input);
+    applyTickInput(input);
+    runFrame(true);
+    recordAfterTick();
+    ++ticksRun;
+    session.afterTick(ticksRun, worldHash());
+    if (o.traceEvery > 0 && ticksRun % o.traceEvery == 0) printTickEvent(ticksRun);
+    if (o.untilOver && world.gameState == StateOver) break;
+  }
+  session.leave();
+  if (!o.recordFile.empty()) stopRecordingMatches();
+  if (o.worldEvents) printWorldEvent(ticksRun);
+  SimNetReport net;
+  net.played = true;
+  net.desyncs = session.desyncs();
+  net.left = session.leftCount();
+  net.delay = session.delay();
+  // A run that played all its ticks ended well, whoever left after.
+  const bool finished = ticksRun >= o.ticks || quitRequested || (o.untilOver && world.gameState == StateOver);
+  if (!finished) net.error = session.stopped() ? session.stopReason() : "gave up waiting for " + session.waitingName();
+  printEndEvent(ticksRun, SimReplayCheck(), net);
+  if (!net.error.empty()) std::fprintf(stderr, "grappler-sim: %s\n", net.error.c_str());
+  return net.error.empty() ? 0 : 1;
+}
