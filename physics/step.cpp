@@ -244,10 +244,11 @@ void solve() {
   findContacts();
   for (int i = 0; i < world.jointCount; i++) prepareJoint(world.joints[i]);
   prepareContacts();
+  prepareMotors();
   for (int s = 0; s < solverIterations; s++) {
     solveContacts(s);
     for (int i = 0; i < world.jointCount; i++) solveJoint(world.joints[i]);
-    driveMotors();
+    driveMotorRows();
   }
   groupAndCache();
   applyPenaltyForces();
