@@ -46,12 +46,14 @@ void prepareContacts() {
   for (int i = 0; i < world.contactCount; i++) {
     ContactPoint& c = world.contactPoints[i];
     c.inverseK = inverseSymmetric(addMat(responseMatrix(*c.boxA, c.point), responseMatrix(*c.boxB, c.point)));
+    c.leverA = sub(c.point, c.boxA->position);
+    c.leverB = sub(c.point, c.boxB->position);
   }
 }
 
 // The impulse a contact should carry now: no pull, friction within the cone.
 Vec3 solvedImpulse(const ContactPoint& c) {
-  Vec3 dv = sub(velocityAt(*c.boxA, c.point), velocityAt(*c.boxB, c.point));
+  Vec3 dv = sub(velocityAtLever(*c.boxA, c.leverA), velocityAtLever(*c.boxB, c.leverB));
   Vec3 T = add(mulVec(c.inverseK, dv), c.impulse);
   float pn = dot(T, c.normal);
   if (pn < 0.0f) return makeVec3(0, 0, 0);
@@ -73,8 +75,8 @@ void solveContacts(int iteration) {
       delta = sub(total, c.impulse);
       c.impulse = total;
     }
-    if (!c.boxA->isStatic) applyImpulseAt(*c.boxA, c.point, negate(delta));
-    if (!c.boxB->isStatic) applyImpulseAt(*c.boxB, c.point, delta);
+    if (!c.boxA->isStatic) applyImpulseAtLever(*c.boxA, c.leverA, negate(delta));
+    if (!c.boxB->isStatic) applyImpulseAtLever(*c.boxB, c.leverB, delta);
     c.boxA->contactCache = nullptr;  // findContacts has read it
   }
 }
