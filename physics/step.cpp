@@ -64,11 +64,25 @@ Vec3 solvedImpulse(const ContactPoint& c) {
   return add(tangent, scale(c.normal, pn));
 }
 
+// The contacts with solver iterations still due, in table order. A contact
+// leaves the list after its last iteration, so the many iterations after a
+// plain box's three do not visit it again.
+int activeContacts[maxContactPoints];
+int activeContactCount = 0;
+
+void listActiveContacts() {
+  activeContactCount = 0;
+  for (int i = 0; i < world.contactCount; i++)
+    if (world.contactPoints[i].iterationsLeft > 0) activeContacts[activeContactCount++] = i;
+}
+
 void solveContacts(int iteration) {
-  for (int i = 0; i < world.contactCount; i++) {
+  int kept = 0;
+  for (int k = 0; k < activeContactCount; k++) {
+    int i = activeContacts[k];
     ContactPoint& c = world.contactPoints[i];
-    if (c.iterationsLeft <= 0) continue;
     c.iterationsLeft -= 1;
+    if (c.iterationsLeft > 0) activeContacts[kept++] = i;
     Vec3 delta = c.impulse;  // iteration 0 applies the warm start whole
     if (iteration != 0) {
       Vec3 total = solvedImpulse(c);
@@ -79,6 +93,7 @@ void solveContacts(int iteration) {
     if (!c.boxB->isStatic) applyImpulseAtLever(*c.boxB, c.leverB, delta);
     c.boxA->contactCache = nullptr;  // findContacts has read it
   }
+  activeContactCount = kept;
 }
 
 // Gives back a quarter of the solved impulse of points [from, to) of a group.
@@ -246,6 +261,7 @@ void solve() {
   findContacts();
   for (int i = 0; i < world.jointCount; i++) prepareJoint(world.joints[i]);
   prepareContacts();
+  listActiveContacts();
   prepareMotors();
   for (int s = 0; s < solverIterations; s++) {
     solveContacts(s);
