@@ -14,6 +14,8 @@ Extent extents[maxBoxes];
 // Pairs as the sweep finds them (higher slot, lower slot), before sorting.
 uint16_t foundHigher[maxBoxes * (maxBoxes - 1) / 2];
 uint16_t foundLower[maxBoxes * (maxBoxes - 1) / 2];
+uint16_t byLowerHigher[maxBoxes * (maxBoxes - 1) / 2];  // the same, ordered by the lower slot
+uint16_t byLowerLower[maxBoxes * (maxBoxes - 1) / 2];
 
 // The float test squares and sums with a rounding error of a few parts in
 // 10⁷ and loses squares below about 1e-38 altogether; this widening covers
@@ -50,12 +52,19 @@ void findCandidatePairs(const Box* boxes, int boxCount, CandidatePairs& pairs) {
     }
   }
 
-  // Counting sort by the higher slot, then each box's list in slot order.
+  // Two stable counting sorts: by the lower slot, then by the higher one.
+  int fill[maxBoxes + 1];
+  for (int i = 0; i <= boxCount; i++) fill[i] = 0;
+  for (int p = 0; p < found; p++) fill[foundLower[p] + 1] += 1;
+  for (int i = 0; i < boxCount; i++) fill[i + 1] += fill[i];
+  for (int p = 0; p < found; p++) {
+    int at = fill[foundLower[p]]++;
+    byLowerHigher[at] = foundHigher[p];
+    byLowerLower[at] = foundLower[p];
+  }
   for (int i = 0; i <= boxCount; i++) pairs.first[i] = 0;
-  for (int p = 0; p < found; p++) pairs.first[foundHigher[p] + 1] += 1;
+  for (int p = 0; p < found; p++) pairs.first[byLowerHigher[p] + 1] += 1;
   for (int i = 0; i < boxCount; i++) pairs.first[i + 1] += pairs.first[i];
-  int fill[maxBoxes];
   for (int i = 0; i < boxCount; i++) fill[i] = pairs.first[i];
-  for (int p = 0; p < found; p++) pairs.others[fill[foundHigher[p]]++] = foundLower[p];
-  for (int i = 0; i < boxCount; i++) std::sort(pairs.others + pairs.first[i], pairs.others + pairs.first[i + 1]);
+  for (int p = 0; p < found; p++) pairs.others[fill[byLowerHigher[p]]++] = byLowerLower[p];
 }
