@@ -8,5 +8,10 @@ void clearWrestlerSlots();
 void placeMen();
 // Per step, after integration: fall rule, commands, bout, stepping, balance.
 void updateAllMen();
-// Inside each solver iteration: the wrestlers' joint motors.
+// Once per step before the solver iterations: each motor's pose error, from
+// the poses and targets, which the iterations leave alone.
+void prepareMotors();
+// Inside each solver iteration: the wrestlers' joint motors, as prepared.
+void driveMotorRows();
+// Both of the above once (a single motor pass on the current poses).
 void driveMotors();

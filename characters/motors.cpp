@@ -11,8 +11,22 @@
 
 namespace {
 
-// Turns bodyA towards the target relative orientation, at most target.strength per call.
-void driveMotor(const Joint& joint, const JointTarget& target) {
+// One motor for the solver iterations. The pose error only depends on the
+// poses and the targets, which stay fixed during the iterations, so it is
+// worked out once per step; each iteration adds only the relative spin.
+struct MotorRow {
+  Box* A;
+  Box* B;
+  Vec3 poseError;        // the turn towards the target (primary and secondary part)
+  float strength;        // target.strength
+  float strengthSquared;
+  float gain;            // 0.7 / (A's + B's inverse inertia)
+};
+
+MotorRow motorRows[maxWrestlers * manJointCount];
+int motorRowCount = 0;
+
+MotorRow motorRow(const Joint& joint, const JointTarget& target) {
   Box* A = joint.bodyA;
   Box* B = joint.bodyB;
   Vec3 p = scale(cross(mulTransposedVec(B->orientation, target.primary),
@@ -21,13 +35,21 @@ void driveMotor(const Joint& joint, const JointTarget& target) {
   Vec3 q = scale(cross(mulTransposedVec(B->orientation, target.secondary),
                        mulTransposedVec(A->orientation, joint.twistAxisA)),
                  0.4f * 0.25f);
-  Vec3 e = sub(add(p, q), sub(A->angularVelocity, B->angularVelocity));
+  return MotorRow{A, B, add(p, q), target.strength, target.strength * target.strength,
+                  0.7f / (A->invInertia + B->invInertia)};
+}
+
+// Turns bodyA towards the target relative orientation, at most strength per call.
+void driveMotor(const MotorRow& motor) {
+  Box* A = motor.A;
+  Box* B = motor.B;
+  Vec3 e = sub(motor.poseError, sub(A->angularVelocity, B->angularVelocity));
   float e2 = lengthSquared(e);
   // A broken body (or a target that is no direction) gives no correction
   // rather than spreading through the solver to every body it is joined to.
   if (!std::isfinite(e2)) return;
-  if (e2 > target.strength * target.strength) e = scale(e, target.strength / std::sqrt(e2));
-  Vec3 impulse = scale(e, 0.7f / (A->invInertia + B->invInertia));
+  if (e2 > motor.strengthSquared) e = scale(e, motor.strength / std::sqrt(e2));
+  Vec3 impulse = scale(e, motor.gain);
   applyAngularImpulsePair(*A, *B, impulse);
 }
 
@@ -44,11 +66,21 @@ Vec3 massWeightedMean(const Man& man, Vec3 Box::*field) {
 
 }  // namespace
 
-void driveMotors() {
+void prepareMotors() {
+  motorRowCount = 0;
   for (int i = 0; i < world.wrestlerCount; i++) {
     const Man& man = world.wrestlers[i];
-    for (int j = 0; j < manJointCount; j++) driveMotor(*man.joints[j], man.targets[j]);
+    for (int j = 0; j < manJointCount; j++) motorRows[motorRowCount++] = motorRow(*man.joints[j], man.targets[j]);
   }
+}
+
+void driveMotorRows() {
+  for (int i = 0; i < motorRowCount; i++) driveMotor(motorRows[i]);
+}
+
+void driveMotors() {
+  prepareMotors();
+  driveMotorRows();
 }
 
 Vec3 massCentre(const Man& man) {

@@ -9,6 +9,19 @@ inline Vec3 velocityAt(const Box& box, Vec3 p) {
   return add(box.velocity, cross(sub(p, box.position), box.angularVelocity));
 }
 
+// Velocity of the point at lever arm r (= point − position) from the box position.
+inline Vec3 velocityAtLever(const Box& box, Vec3 r) {
+  if (box.isStatic) return makeVec3(0, 0, 0);
+  return add(box.velocity, cross(r, box.angularVelocity));
+}
+
+// Applies the impulse J at lever arm r (= point − position) from the box position.
+inline void applyImpulseAtLever(Box& box, Vec3 r, Vec3 J) {
+  if (box.isStatic) return;
+  subFrom(box.angularVelocity, scale(cross(r, J), box.invInertia));
+  addTo(box.velocity, scale(J, box.invMass));
+}
+
 // Applies the impulse J at the world point p.
 inline void applyImpulseAt(Box& box, Vec3 p, Vec3 J) {
   if (box.isStatic) return;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/world.h"
+#include "physics/broad_phase.h"
 #include "physics/clip.h"
 #include "physics/plane_queue.h"
 #include "physics/step.h"
@@ -201,6 +202,8 @@ bool boxesOverlap(Box& a, Box& b) {
 
 namespace {
 
+CandidatePairs candidatePairs;
+
 bool hasShareLeft(const Box& box, int slot) {
   return box.isStatic || (world.overlapCount[slot] < maxOverlapsPerBox && world.contactShare[slot] < maxPointsPerBox &&
                           world.deepCount[slot] < maxDeepPairsPerBox);
@@ -217,19 +220,23 @@ void chargePair(const Box& box, int slot, int points, bool deep) {
 
 // A movable box past its share of pairs or contact points (see
 // maxOverlapsPerBox) is tested no further in this step. This bounds the work
-// and the tables when many boxes are built into one another.
+// and the tables when many boxes are built into one another. Pairs are tried
+// in table order (each box against the lower slots, ascending); the broad
+// phase only leaves out pairs that could not pass the distance test.
 void findContacts() {
   for (int i = 0; i < world.boxCount; i++) {
     world.overlapCount[i] = 0;
     world.contactShare[i] = 0;
     world.deepCount[i] = 0;
   }
+  findCandidatePairs(world.boxes, world.boxCount, candidatePairs);
   for (int i = 0; i < world.boxCount; i++) {
     Box& a = world.boxes[i];
     if (a.disabled) continue;
     bool aMoves = awakeAndMovable(a);
-    for (int j = 0; j < i; j++) {
+    for (int k = candidatePairs.first[i]; k < candidatePairs.first[i + 1]; k++) {
       if (!hasShareLeft(a, i)) break;
+      int j = candidatePairs.others[k];
       Box& b = world.boxes[j];
       if (b.disabled || (!aMoves && !awakeAndMovable(b))) continue;
       if (!hasShareLeft(b, j)) continue;

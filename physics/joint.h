@@ -21,8 +21,10 @@ struct Joint {
   float swingImpulse;            // accumulated angular impulses, kept between steps
   float twistImpulse;
   int32_t activeRows;            // bit 0 swing, bit 1 twist limit, bit 2 hinge
-  Vec3 pointA, pointB;           // this step's world joint points of A and B (poses do not
-                                 // change during the iterations, so computed once per step)
+  // Worked out once per step, since the poses do not change during the iterations:
+  Vec3 leverA, leverB;           // the world joint point of A (of B) minus A's (B's) position
+  Vec3 pointBias;                // 3 % of the gap from A's joint point to B's
+  float angularGain;             // 0.9 / (A's + B's inverse inertia), for the angular rows
 };
 
 struct PartnerNode {

@@ -27,8 +27,7 @@ void applyAngularPair(Joint& joint, Vec3 J) {
 void solveAngularRow(Joint& joint, Vec3 axis, float& accumulated) {
   Box& a = *joint.bodyA;
   Box& b = *joint.bodyB;
-  float x = 0.9f / (a.invInertia + b.invInertia) * dot(sub(a.angularVelocity, b.angularVelocity), axis) +
-            accumulated;
+  float x = joint.angularGain * dot(sub(a.angularVelocity, b.angularVelocity), axis) + accumulated;
   if (x < 0.0f) x = 0.0f;
   float delta = x - accumulated;
   accumulated = x;
@@ -95,8 +94,9 @@ void prepareJoint(Joint& joint) {
 
   Vec3 pA = anchorInWorld(a, joint.anchorA);
   Vec3 pB = anchorInWorld(b, joint.anchorB);
-  joint.pointA = pA;
-  joint.pointB = pB;
+  joint.leverA = sub(pA, a.position);
+  joint.leverB = sub(pB, b.position);
+  joint.pointBias = scale(sub(pB, pA), 0.03f);
   joint.inverseK = inverseSymmetric(addMat(responseMatrix(a, pA), responseMatrix(b, pB)));
 
   Vec3 u1 = mulTransposedVec(a.orientation, joint.axisA);
@@ -108,6 +108,7 @@ void prepareJoint(Joint& joint) {
   Vec3 w2 = mulTransposedVec(b.orientation, joint.twistAxisB);
   Vec3 e = cross(w1, w2);
   float inverseInertiaSum = a.invInertia + b.invInertia;
+  joint.angularGain = 0.9f / inverseInertiaSum;
 
   if (joint.hinge != 0.0f) {
     // A fixed pull turning w1 towards w2, then the hinge row's warm start.
@@ -152,12 +153,10 @@ void solveJoint(Joint& joint) {
   if (a.disabled || b.disabled) return;
 
   // Point row: no accumulator, no limit; pulls the anchors 3 % closer per step.
-  Vec3 pA = joint.pointA;
-  Vec3 pB = joint.pointB;
-  Vec3 dv = sub(velocityAt(a, pA), velocityAt(b, pB));
-  Vec3 lambda = mulVec(joint.inverseK, sub(dv, scale(sub(pB, pA), 0.03f)));
-  applyImpulseAt(a, pA, negate(lambda));
-  applyImpulseAt(b, pB, lambda);
+  Vec3 dv = sub(velocityAtLever(a, joint.leverA), velocityAtLever(b, joint.leverB));
+  Vec3 lambda = mulVec(joint.inverseK, sub(dv, joint.pointBias));
+  applyImpulseAtLever(a, joint.leverA, negate(lambda));
+  applyImpulseAtLever(b, joint.leverB, lambda);
 
   if (joint.activeRows & 4) solveAngularRow(joint, joint.twistAxis, joint.twistImpulse);
   if (joint.activeRows & 1) solveAngularRow(joint, joint.swingAxis, joint.swingImpulse);

@@ -78,11 +78,17 @@ inline Mat3 inverseSymmetric(const Mat3& M) {
     return C;
 }
 
-// Turns every row by the rotation vector w (rotateByVector), in place.
+// Turns every row by the rotation vector w (rotateByVector), in place. The
+// axis, cosine and sine are the same for the three rows, so they are worked
+// out once.
 inline void rotateRowsByVector(Mat3& M, Vec3 w) {
+    float angle = std::sqrt(lengthSquared(w));
+    if (angle == 0.0f) return;
+    Vec3 k = normalized(w);
+    float c = std::cos(angle), s = std::sin(angle);
     for (int i = 0; i < 3; i++) {
         Vec3 r = row(M, i);
-        rotateByVector(r, w);
+        rotateAboutAxis(r, k, c, s);
         setRow(M, i, r);
     }
 }

@@ -46,12 +46,14 @@ void prepareContacts() {
   for (int i = 0; i < world.contactCount; i++) {
     ContactPoint& c = world.contactPoints[i];
     c.inverseK = inverseSymmetric(addMat(responseMatrix(*c.boxA, c.point), responseMatrix(*c.boxB, c.point)));
+    c.leverA = sub(c.point, c.boxA->position);
+    c.leverB = sub(c.point, c.boxB->position);
   }
 }
 
 // The impulse a contact should carry now: no pull, friction within the cone.
 Vec3 solvedImpulse(const ContactPoint& c) {
-  Vec3 dv = sub(velocityAt(*c.boxA, c.point), velocityAt(*c.boxB, c.point));
+  Vec3 dv = sub(velocityAtLever(*c.boxA, c.leverA), velocityAtLever(*c.boxB, c.leverB));
   Vec3 T = add(mulVec(c.inverseK, dv), c.impulse);
   float pn = dot(T, c.normal);
   if (pn < 0.0f) return makeVec3(0, 0, 0);
@@ -62,21 +64,36 @@ Vec3 solvedImpulse(const ContactPoint& c) {
   return add(tangent, scale(c.normal, pn));
 }
 
+// The contacts with solver iterations still due, in table order. A contact
+// leaves the list after its last iteration, so the many iterations after a
+// plain box's three do not visit it again.
+int activeContacts[maxContactPoints];
+int activeContactCount = 0;
+
+void listActiveContacts() {
+  activeContactCount = 0;
+  for (int i = 0; i < world.contactCount; i++)
+    if (world.contactPoints[i].iterationsLeft > 0) activeContacts[activeContactCount++] = i;
+}
+
 void solveContacts(int iteration) {
-  for (int i = 0; i < world.contactCount; i++) {
+  int kept = 0;
+  for (int k = 0; k < activeContactCount; k++) {
+    int i = activeContacts[k];
     ContactPoint& c = world.contactPoints[i];
-    if (c.iterationsLeft <= 0) continue;
     c.iterationsLeft -= 1;
+    if (c.iterationsLeft > 0) activeContacts[kept++] = i;
     Vec3 delta = c.impulse;  // iteration 0 applies the warm start whole
     if (iteration != 0) {
       Vec3 total = solvedImpulse(c);
       delta = sub(total, c.impulse);
       c.impulse = total;
     }
-    if (!c.boxA->isStatic) applyImpulseAt(*c.boxA, c.point, negate(delta));
-    if (!c.boxB->isStatic) applyImpulseAt(*c.boxB, c.point, delta);
+    if (!c.boxA->isStatic) applyImpulseAtLever(*c.boxA, c.leverA, negate(delta));
+    if (!c.boxB->isStatic) applyImpulseAtLever(*c.boxB, c.leverB, delta);
     c.boxA->contactCache = nullptr;  // findContacts has read it
   }
+  activeContactCount = kept;
 }
 
 // Gives back a quarter of the solved impulse of points [from, to) of a group.
@@ -244,10 +261,12 @@ void solve() {
   findContacts();
   for (int i = 0; i < world.jointCount; i++) prepareJoint(world.joints[i]);
   prepareContacts();
+  listActiveContacts();
+  prepareMotors();
   for (int s = 0; s < solverIterations; s++) {
     solveContacts(s);
     for (int i = 0; i < world.jointCount; i++) solveJoint(world.joints[i]);
-    driveMotors();
+    driveMotorRows();
   }
   groupAndCache();
   applyPenaltyForces();
