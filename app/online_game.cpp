@@ -17,6 +17,7 @@
 #include "game/world.h"
 #include "game/world_hash.h"
 #include "net/lockstep.h"
+#include "net/pad_keys.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "render/scene.h"
@@ -27,6 +28,7 @@ namespace {
 
 LockstepSession session;
 TickInput posted;
+PadKeys padKeys;
 
 // The players on each machine and the match the host sets up: the dojo,
 // four wrestlers (computers fill the slots no player takes).
@@ -65,17 +67,22 @@ Keys takeKeys(bool toSession) {
   posted.dropped = 0;
   takePostedInputs(posted);
   for (int i = 0; i < posted.count; i++) {
-    const InputEvent& e = posted.events[i];
-    if (e.kind == InputKeyDown && e.code == scan::Escape) keys.escape = true;
-    if (e.kind == InputKeyDown && e.code == scan::Space) keys.space = true;
-    if (e.kind == InputWindow) {
-      // The window's size only aims this machine's clicks: applied here, never sent.
-      static TickInput one;
-      one.count = 0;
-      one.add(e);
-      applyTickInput(one);
+    // This machine's pads 0 and 1 play as its keyboard rows.
+    InputEvent sent[PadKeys::maxOut];
+    const int count = padKeys.translate(posted.events[i], sent);
+    for (int k = 0; k < count; k++) {
+      const InputEvent& e = sent[k];
+      if (e.kind == InputKeyDown && e.code == scan::Escape) keys.escape = true;
+      if (e.kind == InputKeyDown && e.code == scan::Space) keys.space = true;
+      if (e.kind == InputWindow) {
+        // The window's size only aims this machine's clicks: applied here, never sent.
+        static TickInput one;
+        one.count = 0;
+        one.add(e);
+        applyTickInput(one);
+      }
+      if (toSession) session.addLocal(e);
     }
-    if (toSession) session.addLocal(e);
   }
   if (quitRequested) keys.escape = true;  // the window was closed
   return keys;
