@@ -30,11 +30,6 @@ LockstepSession session;
 TickInput posted;
 PadKeys padKeys;
 
-// The players on each machine and the match the host sets up: the dojo,
-// four wrestlers (computers fill the slots no player takes).
-constexpr int playersPerMachine = 1;
-constexpr int onlineMen = 4;
-
 const uint32_t noticeColour = 0xe0ffffffu;
 
 // One picture with `text` over the scene as it stands; the simulation does not move.
@@ -198,14 +193,17 @@ int runOnlineGame(const OnlineLaunch& launch) {
   const LinkFaults none;
   bool ok = false;
   if (launch.host) {
+    // The match the host chose; computers fill the slots no player takes.
     NetSetup setup;
-    setup.men = onlineMen;
-    setup.players = playersPerMachine;
+    setup.arenaIndex = launch.modText.empty() ? launch.arena : -1;
+    setup.arenaText = launch.modText;
+    setup.men = launch.men;
+    setup.players = launch.players;
     setup.clock = static_cast<uint32_t>(platformMilliseconds() & 0x7FFFFFFF);
     setup.name = playerName();
     ok = session.host(launch.port, setup, none, error);
   } else {
-    ok = session.join(launch.address, launch.port, playersPerMachine, playerName(), none, error);
+    ok = session.join(launch.address, launch.port, launch.players, playerName(), none, error);
   }
   if (!ok) {
     fail("Online play cannot start: " + error);
