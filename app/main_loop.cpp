@@ -191,6 +191,10 @@ int gameMain(int argc, char** argv) {
       std::fprintf(stderr, "grappler: %s\n%s", error.c_str(), onlineUsage);
       return 2;
     }
+    if (!loadOnlineArena(launch, error)) {
+      std::fprintf(stderr, "grappler: %s\n", error.c_str());
+      return 2;
+    }
     platformRaisePriority();
     readConfiguration();
     return playOnlineGame(launch);

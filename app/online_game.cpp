@@ -17,6 +17,7 @@
 #include "game/world.h"
 #include "game/world_hash.h"
 #include "net/lockstep.h"
+#include "net/pad_keys.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "render/scene.h"
@@ -27,11 +28,7 @@ namespace {
 
 LockstepSession session;
 TickInput posted;
-
-// The players on each machine and the match the host sets up: the dojo,
-// four wrestlers (computers fill the slots no player takes).
-constexpr int playersPerMachine = 1;
-constexpr int onlineMen = 4;
+PadKeys padKeys;
 
 const uint32_t noticeColour = 0xe0ffffffu;
 
@@ -65,17 +62,22 @@ Keys takeKeys(bool toSession) {
   posted.dropped = 0;
   takePostedInputs(posted);
   for (int i = 0; i < posted.count; i++) {
-    const InputEvent& e = posted.events[i];
-    if (e.kind == InputKeyDown && e.code == scan::Escape) keys.escape = true;
-    if (e.kind == InputKeyDown && e.code == scan::Space) keys.space = true;
-    if (e.kind == InputWindow) {
-      // The window's size only aims this machine's clicks: applied here, never sent.
-      static TickInput one;
-      one.count = 0;
-      one.add(e);
-      applyTickInput(one);
+    // This machine's pads 0 and 1 play as its keyboard rows.
+    InputEvent sent[PadKeys::maxOut];
+    const int count = padKeys.translate(posted.events[i], sent);
+    for (int k = 0; k < count; k++) {
+      const InputEvent& e = sent[k];
+      if (e.kind == InputKeyDown && e.code == scan::Escape) keys.escape = true;
+      if (e.kind == InputKeyDown && e.code == scan::Space) keys.space = true;
+      if (e.kind == InputWindow) {
+        // The window's size only aims this machine's clicks: applied here, never sent.
+        static TickInput one;
+        one.count = 0;
+        one.add(e);
+        applyTickInput(one);
+      }
+      if (toSession) session.addLocal(e);
     }
-    if (toSession) session.addLocal(e);
   }
   if (quitRequested) keys.escape = true;  // the window was closed
   return keys;
@@ -191,14 +193,17 @@ int runOnlineGame(const OnlineLaunch& launch) {
   const LinkFaults none;
   bool ok = false;
   if (launch.host) {
+    // The match the host chose; computers fill the slots no player takes.
     NetSetup setup;
-    setup.men = onlineMen;
-    setup.players = playersPerMachine;
+    setup.arenaIndex = launch.modText.empty() ? launch.arena : -1;
+    setup.arenaText = launch.modText;
+    setup.men = launch.men;
+    setup.players = launch.players;
     setup.clock = static_cast<uint32_t>(platformMilliseconds() & 0x7FFFFFFF);
     setup.name = playerName();
     ok = session.host(launch.port, setup, none, error);
   } else {
-    ok = session.join(launch.address, launch.port, playersPerMachine, playerName(), none, error);
+    ok = session.join(launch.address, launch.port, launch.players, playerName(), none, error);
   }
   if (!ok) {
     fail("Online play cannot start: " + error);

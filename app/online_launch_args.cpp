@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-const char* const onlineUsage = "usage: grappler --host [PORT]\n       grappler --join HOST[:PORT]\n";
+#include "app/launcher.h"
+
+const char* const onlineUsage =
+    "usage: grappler --host [PORT] [--arena N | --mod FILE] [--men N] [--players N]\n"
+    "       grappler --join HOST[:PORT] [--players N]\n";
 
 namespace {
 
@@ -93,6 +97,71 @@ bool parseIpv6(const std::string& text, std::string& host, std::string& error) {
     return false;
   }
   host = text;
+  return true;
+}
+
+// A whole number from `low` to `high` in decimal digits and nothing else.
+bool parseSmallNumber(const std::string& option, const std::string& text, int low, int high, int& value,
+                      std::string& error) {
+  bool digitsOnly = !text.empty() && text.size() <= 2;
+  int number = 0;
+  for (char c : text) {
+    digitsOnly = digitsOnly && isDigit(c);
+    number = number * 10 + (c - '0');
+  }
+  if (!digitsOnly || number < low || number > high) {
+    error = option + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) + ", not " +
+            quoted(text);
+    return false;
+  }
+  value = number;
+  return true;
+}
+
+// The options after --host [PORT] or --join HOST[:PORT], from argv[first] on.
+bool parseMatchOptions(int argc, char** argv, int first, bool hosting, OnlineLaunch& asked, std::string& error) {
+  bool seenArena = false, seenMod = false, seenMen = false, seenPlayers = false;
+  for (int i = first; i < argc; i += 2) {
+    const std::string option = argv[i];
+    bool* seen = option == "--arena" ? &seenArena
+                 : option == "--mod" ? &seenMod
+                 : option == "--men" ? &seenMen
+                 : option == "--players" ? &seenPlayers
+                                         : nullptr;
+    if (!seen) {
+      error = quoted(option) + (hosting ? " is not an option of --host: it takes --arena, --mod, --men and --players"
+                                        : " is not an option of --join: it takes --players");
+      return false;
+    }
+    if (!hosting && option != "--players") {
+      error = option + " is for the host: a joining machine plays the host's match";
+      return false;
+    }
+    if (*seen) {
+      error = option + " is given twice";
+      return false;
+    }
+    *seen = true;
+    if (i + 1 >= argc) {
+      error = option + (option == "--mod" ? " needs the arena file" : " needs a number");
+      return false;
+    }
+    const std::string value = argv[i + 1];
+    if (option == "--arena" && !parseSmallNumber(option, value, 0, 4, asked.arena, error)) return false;
+    if (option == "--men" && !parseSmallNumber(option, value, 2, 4, asked.men, error)) return false;
+    if (option == "--players" && !parseSmallNumber(option, value, 1, 2, asked.players, error)) return false;
+    if (option == "--mod") {
+      if (value.empty()) {
+        error = "--mod needs the arena file";
+        return false;
+      }
+      asked.modFile = value;
+    }
+  }
+  if (seenArena && seenMod) {
+    error = "--arena and --mod both choose the arena: give one";
+    return false;
+  }
   return true;
 }
 
@@ -194,24 +263,34 @@ bool parseOnlineArguments(int argc, char** argv, OnlineLaunch& launch, std::stri
     return false;
   }
   OnlineLaunch asked;
+  int options = 2;
   if (std::strcmp(argv[1], "--host") == 0) {
-    if (argc > 3) {
-      error = "--host takes one argument at most, the port";
-      return false;
-    }
     asked.host = true;
-    if (argc == 3 && !parseOnlinePort(argv[2], asked.port, error)) return false;
+    // The port is optional: what follows --host is either it or an option.
+    if (argc > 2 && std::strncmp(argv[2], "--", 2) != 0) {
+      if (!parseOnlinePort(argv[2], asked.port, error)) return false;
+      options = 3;
+    }
   } else {
-    if (argc < 3) {
+    if (argc < 3 || std::strncmp(argv[2], "--", 2) == 0) {
       error = "--join needs the host to join: --join HOST[:PORT]";
       return false;
     }
-    if (argc > 3) {
-      error = "--join takes one argument, HOST[:PORT]";
-      return false;
-    }
     if (!parseJoinTarget(argv[2], asked, error)) return false;
+    options = 3;
   }
+  if (!parseMatchOptions(argc, argv, options, asked.host, asked, error)) return false;
   launch = asked;
+  return true;
+}
+
+bool loadOnlineArena(OnlineLaunch& launch, std::string& error) {
+  if (launch.modFile.empty()) return true;
+  std::string problem;
+  if (!loadArenaFile(launch.modFile.c_str(), &problem)) {
+    error = "arena file " + quoted(launch.modFile) + ": " + problem;
+    return false;
+  }
+  launch.modText = modBuffer;
   return true;
 }

@@ -14,9 +14,17 @@ extern const char* const onlineUsage;
 // "--host" or "--join".
 bool asksForOnlinePlay(int argc, char** argv);
 
-// `grappler --host [PORT]` or `grappler --join HOST[:PORT]`, nothing more.
-// False with `error` set for anything else.
+// `grappler --host [PORT]` followed by any of --arena N (0..4), --mod FILE,
+// --men N (2..4) and --players N (1..2), each at most once and not both
+// --arena and --mod; or `grappler --join HOST[:PORT]` with --players N at
+// most. False with `error` set for anything else. The file --mod names is
+// not read here (see loadOnlineArena).
 bool parseOnlineArguments(int argc, char** argv, OnlineLaunch& launch, std::string& error);
+
+// Reads and checks the arena file `launch.modFile` as "PLAY MOD" does and
+// keeps its text in `launch.modText`; true at once without a file. False
+// with `error` saying what is wrong with it.
+bool loadOnlineArena(OnlineLaunch& launch, std::string& error);
 
 // A port: 1 to 65535 in decimal digits and nothing else.
 bool parseOnlinePort(const std::string& text, uint16_t& port, std::string& error);

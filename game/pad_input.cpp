@@ -187,8 +187,12 @@ void padTick() {
 }
 
 int32_t padCommands(int pad) {
-  if (!validPad(pad) || !pads[pad].attached) return 0;
-  const PadState& p = pads[pad];
+  if (!validPad(pad)) return 0;
+  return padCommandBits(pads[pad]);
+}
+
+int32_t padCommandBits(const PadState& p) {
+  if (!p.attached) return 0;
   int32_t x = p.axis[PadLeftX], y = p.axis[PadLeftY];
   int32_t q = 0;
   if (x < -padDeadZone || held(p, PadDpadLeft)) q |= 1;

@@ -71,6 +71,8 @@ struct PadState {
   uint8_t aPressed;      // latch: A went down since the last tick
   uint8_t seated;        // this pad's player plays in the matches (joined with Start)
 };
+// padCommands for a pad in state `p` (0 when it is not attached).
+int32_t padCommandBits(const PadState& p);
 extern PadState pads[maxPads];
 // The aiming cross in window pixels, in 1/4096 pixel.
 extern int32_t padCrossX, padCrossY;

@@ -23,6 +23,11 @@ bool isPlayerKey(int row, int scanCode) {
   return false;
 }
 
+int playerRowKey(int row, int bit) {
+  if (row < 0 || row > 1 || bit < 0 || bit > 5) return 0;
+  return rowKeys[row][bit];
+}
+
 void onPeerKey(int source, int scanCode, bool down) {
   if (source <= 0 || source >= maxInputSources || scanCode <= 0 || scanCode > 255) return;
   peerKeyDown[source][scanCode] = down ? 1 : 0;

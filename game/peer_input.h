@@ -25,6 +25,8 @@ extern uint8_t peerKeyDown[maxInputSources][256];
 
 // The command rows' keys a keyboard player presses, and Space (a rematch).
 bool isPlayerKey(int row, int scanCode);
+// The key of command bit `bit` (0..5) in keyboard row `row` (0 or 1), or 0.
+int playerRowKey(int row, int bit);
 
 void onPeerKey(int source, int scanCode, bool down);
 // Sets slot `slot`'s driver and, when that wrestler exists, its controller.

@@ -3,6 +3,7 @@
 // point handing the answer to the online game with the stored settings.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "app/main_loop.h"
 #include "app/online_choice.h"
 #include "app/online_launch_args.h"
+#include "game/game_flow.h"
+#include "game/world.h"
 #include "platform/headless/headless_launcher.h"
 #include "tests/scoped_environment.h"
 
@@ -59,6 +62,34 @@ TEST(OnlineArguments, AcceptedFormsGiveTheirAnswer) {
   }
 }
 
+TEST(OnlineArguments, TheHostChoosesTheMatchAndEachMachineItsPlayers) {
+  const struct {
+    std::vector<std::string> args;
+    uint16_t port;
+    int arena;
+    const char* modFile;
+    int men, players;
+  } cases[] = {
+      {{"--host"}, 7723, 0, "", 4, 1},  // what the dialog plays too
+      {{"--host", "--arena", "4"}, 7723, 4, "", 4, 1},
+      {{"--host", "7000", "--arena", "0", "--men", "2", "--players", "2"}, 7000, 0, "", 2, 2},
+      {{"--host", "--players", "1", "--men", "3", "--mod", "my arena.txt"}, 7723, 0, "my arena.txt", 3, 1},
+      {{"--host", "--mod", "--arena"}, 7723, 0, "--arena", 4, 1},  // a file may have any name
+      {{"--join", "example.org:7000", "--players", "2"}, 7000, 0, "", 4, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.size() > 1 ? c.args[1] + " " + c.args.back() : c.args[0]);
+    OnlineLaunch launch;
+    std::string error;
+    ASSERT_TRUE(parse(c.args, launch, error)) << error;
+    EXPECT_EQ(launch.port, c.port);
+    EXPECT_EQ(launch.arena, c.arena);
+    EXPECT_EQ(launch.modFile, c.modFile);
+    EXPECT_EQ(launch.men, c.men);
+    EXPECT_EQ(launch.players, c.players);
+  }
+}
+
 TEST(OnlineArguments, RefusedFormsSayWhyAndChangeNothing) {
   const struct {
     std::vector<std::string> args;
@@ -72,9 +103,28 @@ TEST(OnlineArguments, RefusedFormsSayWhyAndChangeNothing) {
       {{"--host", " 7723"}, "is not a port"},
       {{"--host", "0x1f"}, "is not a port"},
       {{"--host", ""}, "No port given"},
-      {{"--host", "7723", "7724"}, "--host takes one argument at most, the port"},
+      {{"--host", "7723", "7724"}, "\"7724\" is not an option of --host: it takes --arena, --mod, --men and --players"},
       {{"--join"}, "--join needs the host to join: --join HOST[:PORT]"},
-      {{"--join", "a", "b"}, "--join takes one argument, HOST[:PORT]"},
+      {{"--join", "--players", "2"}, "--join needs the host to join"},
+      {{"--join", "a", "b"}, "\"b\" is not an option of --join: it takes --players"},
+      {{"--host", "--arena", "5"}, "--arena takes a number from 0 to 4, not \"5\""},
+      {{"--host", "--arena", "-1"}, "--arena takes a number from 0 to 4, not \"-1\""},
+      {{"--host", "--arena", "01x"}, "--arena takes a number from 0 to 4"},
+      {{"--host", "--arena", "000000000000000000001"}, "--arena takes a number from 0 to 4"},
+      {{"--host", "--arena"}, "--arena needs a number"},
+      {{"--host", "--men", "1"}, "--men takes a number from 2 to 4, not \"1\""},
+      {{"--host", "--men", "5"}, "--men takes a number from 2 to 4"},
+      {{"--host", "--men", ""}, "--men takes a number from 2 to 4, not \"\""},
+      {{"--host", "--players", "0"}, "--players takes a number from 1 to 2, not \"0\""},
+      {{"--host", "--players", "3"}, "--players takes a number from 1 to 2"},
+      {{"--host", "--mod"}, "--mod needs the arena file"},
+      {{"--host", "--mod", ""}, "--mod needs the arena file"},
+      {{"--host", "--men", "2", "--men", "3"}, "--men is given twice"},
+      {{"--host", "--arena", "1", "--mod", "a.txt"}, "--arena and --mod both choose the arena: give one"},
+      {{"--host", "--ticks", "5"}, "\"--ticks\" is not an option of --host"},
+      {{"--join", "example.org", "--men", "3"}, "--men is for the host: a joining machine plays the host's match"},
+      {{"--join", "example.org", "--mod", "a.txt"}, "--mod is for the host"},
+      {{"--join", "example.org", "--players", "1", "--players", "2"}, "--players is given twice"},
       {{"--join", ""}, "No host given"},
       {{"--join", ":7723"}, "No host given"},
       {{"--join", "example.org:"}, "No port given"},
@@ -227,6 +277,42 @@ TEST_F(OnlineEntry, BadOptionsEndWithTheUsageAndStatusTwo) {
   editorMode = 0;
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("the arena editor does not play online"), std::string::npos);
   EXPECT_FALSE(played);
+}
+
+TEST_F(OnlineEntry, TheHostsArenaFileIsCheckedBeforeAnythingStarts) {
+  const std::string good = folder + "/good.tbm", bad = folder + "/bad.tbm";
+  std::FILE* f = std::fopen(good.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("1", f);
+  std::fclose(f);
+  f = std::fopen(bad.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("x=1;\nabs()", f);
+  std::fclose(f);
+
+  EXPECT_EQ(run({"--host", "7000", "--mod", good, "--men", "3", "--players", "2"}), 7);
+  ASSERT_TRUE(played);
+  EXPECT_EQ(asked.modText, "1");
+  EXPECT_EQ(asked.men, 3);
+  EXPECT_EQ(asked.players, 2);
+
+  const struct {
+    std::string file;
+    std::string message;
+  } refused[] = {
+      {bad, "grappler: arena file \"" + bad + "\": Value or ( expected \xe2\x80\x94 line 2, column 5\n"},
+      {folder + "/missing.tbm",
+       "grappler: arena file \"" + folder + "/missing.tbm\": Cannot open the arena file: No such file or directory\n"},
+  };
+  for (const auto& c : refused) {
+    played = false;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"--host", "--mod", c.file}), 2);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_FALSE(played);
+  }
+  setLoadedArenaText(nullptr);
+  world.arenaIndex = 0;
 }
 
 TEST_F(OnlineEntry, PlayOnlineInTheLauncherPlaysTheDialogsAnswer) {

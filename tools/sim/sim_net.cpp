@@ -12,6 +12,7 @@
 #include "game/world.h"
 #include "game/world_hash.h"
 #include "net/lockstep.h"
+#include "net/pad_keys.h"
 #include "platform/headless/headless.h"
 #include "script/arena.h"
 #include "tools/sim/sim_report.h"
@@ -39,6 +40,7 @@ SimJson slotTable(const NetMatch& m) {
 
 // The session is large (its input rings), so it lives outside the stack.
 LockstepSession session;
+PadKeys padKeys;
 
 }  // namespace
 
@@ -125,7 +127,12 @@ int runNetworkSim(const SimOptions& o, const std::string& modText, SimInputsForT
       sleepMs(1);
     }
     inputsForTick(o, ticksRun, local);
-    for (int i = 0; i < local.count; i++) session.addLocal(local.events[i]);
+    for (int i = 0; i < local.count; i++) {
+      // Pads 0 and 1 play as this side's keyboard rows, as in the window.
+      InputEvent sent[PadKeys::maxOut];
+      const int count = padKeys.translate(local.events[i], sent);
+      for (int k = 0; k < count; k++) session.addLocal(sent[k]);
+    }
     session.sendInputs(ticksRun);
     const uint64_t waitEnd = monotonicMs() + stallLimitMs;
     bool ready = false;
