@@ -59,6 +59,20 @@ struct SimOutput {
   }
 };
 
+// Each line of the runner's stdout `out` as an event of `output`; a line that
+// is not one strict JSON object fails the test.
+inline void addEventLines(const std::string& out, SimOutput& output) {
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    nlohmann::ordered_json event = nlohmann::ordered_json::parse(line, nullptr, false);
+    if (event.is_discarded() || !event.is_object()) {
+      ADD_FAILURE() << "not a strict JSON object: " << line;
+      continue;
+    }
+    output.events.push_back(std::move(event));
+  }
+}
+
 // grappler-sim with `args`: its stdout read into events, its stderr (kept
 // apart, so a message never lands inside a half-flushed line) into otherLines.
 inline SimOutput runSimEvents(const std::string& args) {
@@ -71,16 +85,7 @@ inline SimOutput runSimEvents(const std::string& args) {
   std::ifstream errorFile(errors);
   output.otherLines.assign(std::istreambuf_iterator<char>(errorFile), {});
   std::remove(errors);
-  std::istringstream lines(run.out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    nlohmann::ordered_json event = nlohmann::ordered_json::parse(line, nullptr, false);
-    if (event.is_discarded() || !event.is_object()) {
-      ADD_FAILURE() << "not a strict JSON object: " << line;
-      continue;
-    }
-    output.events.push_back(std::move(event));
-  }
+  addEventLines(run.out, output);
   return output;
 }
 

@@ -48,15 +48,7 @@ class SimProcess {
     SimOutput output;
     output.status = status_;
     output.otherLines = readWholeFile(base_ + ".err");
-    std::istringstream lines(readWholeFile(base_ + ".out"));
-    for (std::string line; std::getline(lines, line);) {
-      nlohmann::ordered_json event = nlohmann::ordered_json::parse(line, nullptr, false);
-      if (event.is_discarded() || !event.is_object()) {
-        ADD_FAILURE() << "not a strict JSON object: " << line;
-        continue;
-      }
-      output.events.push_back(std::move(event));
-    }
+    addEventLines(readWholeFile(base_ + ".out"), output);
     return output;
   }
 
