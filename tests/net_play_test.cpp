@@ -174,33 +174,24 @@ TEST(NetPlay, AMachineThatLeavesTurnsIntoAComputerEverywhere) {
 }
 
 TEST(NetPlay, PadsPlayAsTheirMachinesKeyboardRows) {
-  // The same match twice: once with keys, once with each machine's pad 0
-  // giving the same commands at the same ticks: ready at the line (the bout
-  // starts once every player is), walk, push. The matches must be the same.
-  const std::string keys =
-      "--key 300:0x50:down --key 450:0x50:up --key 550:0x48:down --key 800:0x48:up --key 820:0x0E:down "
-      "--key 840:0x0E:up ";
+  // Each machine's pad 0 readies its player at the line (the bout starts
+  // once every player is), walks and pushes. Which tick a pad's command
+  // lands on follows the input delay, which follows the measured round trip,
+  // so the exact keys a pad gives are checked by the PadKeys table; here the
+  // commands must reach the match, the same on both machines.
   const std::string pad =
       "--pad 300:0:a:down --pad 450:0:a:up --pad-axis 550:0:lefty:-32768 --pad-axis 800:0:lefty:0 "
       "--pad 820:0:x:down --pad 840:0:x:up ";
-  std::vector<std::vector<SimOutput>> matches;
-  for (const char* label : {"keys", "pad"}) {
-    // Each run under its own label: its output files are its own.
-    const std::string& input = matches.empty() ? keys : pad;
-    const std::string common = "--humans 1 --ticks 900 --trace 100 " + input;
-    SimProcess host(label + std::string("host"), "--net-host 0 --men 3 --clock 5 " + common);
-    const int port = host.listeningPort();
-    ASSERT_GT(port, 0);
-    SimProcess joiner(label + std::string("joiner"), joinArgs(port) + common);
-    matches.push_back({host.finish(), joiner.finish()});
-    expectAgreement(matches.back(), 900);
-  }
-  EXPECT_EQ(ticks(matches[1][0]), ticks(matches[0][0]));
-  // The commands reached the match: both players walked (standing, one
-  // moves a unit or so in that time).
-  const SimOutput& joiner = matches[1][1];
+  const std::string common = "--humans 1 --ticks 900 --trace 100 " + pad;
+  SimProcess host("host", "--net-host 0 --men 3 --clock 5 " + common);
+  const int port = host.listeningPort();
+  ASSERT_GT(port, 0);
+  SimProcess joiner("joiner", joinArgs(port) + common);
+  const std::vector<SimOutput> runs = {host.finish(), joiner.finish()};
+  expectAgreement(runs, 900);
+  // Both players walked (standing, one moves a unit or so in that time).
   for (int w = 0; w < 2; w++) {
-    const auto before = joiner.at("tick", 500)["men"][w]["com"], after = joiner.at("tick", 700)["men"][w]["com"];
+    const auto before = runs[1].at("tick", 500)["men"][w]["com"], after = runs[1].at("tick", 800)["men"][w]["com"];
     ASSERT_TRUE(before.is_array() && after.is_array());
     const double dx = double(after[0]) - double(before[0]), dz = double(after[2]) - double(before[2]);
     EXPECT_GT(dx * dx + dz * dz, 9.0) << "wrestler " << w;
