@@ -1,48 +1,11 @@
 // One physics step on typical scenes: a resting pile, boxes in flight, and
-// jointed chains standing in for wrestlers. Reports the median and 99th
-// percentile microseconds per step and the heap allocations per step.
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <atomic>
-#include <cfenv>
-#include <chrono>
-#include <cstdlib>
-#include <new>
-#include <vector>
-
-#include "bench/bench_world.h"
-#include "game/world.h"
+// jointed chains standing in for wrestlers, timed step by step
+// (physics_step_timing.h).
+#include "bench/physics_step_timing.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
-#include "physics/step.h"
-
 
 namespace {
-std::atomic<long> allocationCount{0};
-}  // namespace
-
-// Every heap allocation of the benchmark process passes here (and back to
-// free, which GCC cannot tell is paired with the malloc below).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  allocationCount.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
-
-void emptyWorld() {
-  emptyBenchWorld();
-  reserveClipBuffers();
-  world.tickCount = 0;
-  world.physicsRandom.seed(1434, 6431);
-  Box* ground = createBox(makeVec3(100, 10, 100), makeVec3(0, -20, 0), 0, 0.0625f);
-  makeStatic(*ground);
-}
 
 // `count` boxes in layers of 8 columns × `rows` rows above the ground.
 void buildPile(int count, int rows, float height) {
@@ -51,7 +14,6 @@ void buildPile(int count, int rows, float height) {
     createBox(makeVec3(1.0f, 0.7f, 0.9f),
               makeVec3(-9.0f + 2.5f * column + 0.2f * layer, height + 1.6f * layer, -5.0f + 2.2f * row), i % 5, 0.0625f);
   }
-  linkJoints();
 }
 
 // Four chains of 15 boxes on ball joints, each hanging from a static post.
@@ -69,39 +31,6 @@ void buildChains() {
       previous = link;
     }
   }
-  linkJoints();
-}
-
-// Times `warmup` steps untimed, then one step per benchmark iteration.
-void measureSteps(benchmark::State& state, void (*build)(), int warmup) {
-  emptyWorld();
-  build();
-  for (int i = 0; i < warmup; i++) {
-    world.tickCount += 1;
-    physicsStep();
-  }
-  std::vector<double> micros;
-  micros.reserve(1 << 20);
-  long allocationsBefore = allocationCount.load();
-  long steps = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    world.tickCount += 1;
-    physicsStep();
-    auto end = std::chrono::steady_clock::now();
-    if (micros.size() < micros.capacity()) micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-    steps += 1;
-  }
-  long allocations = allocationCount.load() - allocationsBefore;
-  std::sort(micros.begin(), micros.end());
-  state.counters["median_us"] = micros[micros.size() / 2];
-  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-  state.counters["allocs_per_step"] = double(allocations) / double(steps);
-  int awake = 0;
-  for (int i = 0; i < world.boxCount; i++) awake += !world.boxes[i].asleep && !world.boxes[i].isStatic;
-  state.counters["awake_boxes"] = awake;
-  state.counters["contacts"] = world.contactCount;
-  std::fesetround(FE_TONEAREST);
 }
 
 void pile40() { buildPile(40, 1, -8.5f); }
@@ -109,15 +38,15 @@ void pile60() { buildPile(60, 2, -8.5f); }
 void flying120() { buildPile(120, 5, 20.0f); }
 
 // 40 boxes after 1500 steps: resting, mostly asleep.
-void BM_Step40RestingBoxes(benchmark::State& state) { measureSteps(state, pile40, 1500); }
+void BM_Step40RestingBoxes(benchmark::State& state) { timePhysicsSteps(state, pile40, 1500); }
 // The same pile once it has landed, resting but not yet asleep.
-void BM_Step40SettlingBoxes(benchmark::State& state) { measureSteps(state, pile40, 100); }
+void BM_Step40SettlingBoxes(benchmark::State& state) { timePhysicsSteps(state, pile40, 100); }
 // 60 boxes dropped in layers: the pile while it forms and settles.
-void BM_Step60BoxPile(benchmark::State& state) { measureSteps(state, pile60, 0); }
+void BM_Step60BoxPile(benchmark::State& state) { timePhysicsSteps(state, pile60, 0); }
 // 120 boxes falling from height onto each other: all awake for the timed steps.
-void BM_Step120AwakeBoxes(benchmark::State& state) { measureSteps(state, flying120, 200); }
+void BM_Step120AwakeBoxes(benchmark::State& state) { timePhysicsSteps(state, flying120, 200); }
 // Four 15-box jointed chains swinging down from horizontal (60 boxes, 60 joints).
-void BM_StepFourJointedChains(benchmark::State& state) { measureSteps(state, buildChains, 0); }
+void BM_StepFourJointedChains(benchmark::State& state) { timePhysicsSteps(state, buildChains, 0); }
 
 }  // namespace
 
