@@ -229,6 +229,12 @@ void findContacts() {
     world.contactShare[i] = 0;
     world.deepCount[i] = 0;
   }
+  // A pair is tried only when one of its boxes is awake and movable, and only
+  // a tried pair wakes a box: with no such box (a pile all asleep) no pair is.
+  bool anyAwake = false;
+  for (int i = 0; i < world.boxCount && !anyAwake; i++)
+    anyAwake = !world.boxes[i].disabled && awakeAndMovable(world.boxes[i]);
+  if (!anyAwake) return;
   findCandidatePairs(world.boxes, world.boxCount, candidatePairs);
   for (int i = 0; i < world.boxCount; i++) {
     Box& a = world.boxes[i];
