@@ -25,6 +25,7 @@ struct MotorRow {
 
 MotorRow motorRows[maxWrestlers * manJointCount];
 int motorRowCount = 0;
+int32_t motorOrder[maxWrestlers * manJointCount];
 
 MotorRow motorRow(const Joint& joint, const JointTarget& target) {
   Box* A = joint.bodyA;
@@ -73,15 +74,16 @@ void prepareMotors() {
     const Man& man = world.wrestlers[i];
     for (int j = 0; j < manJointCount; j++) motorRows[motorRowCount++] = motorRow(*man.joints[j], man.targets[j]);
   }
+  orderByLevels(motorRows, motorRowCount, motorOrder);
 }
 
 void driveMotorRows() {
-  for (int i = 0; i < motorRowCount; i++) driveMotor(motorRows[i]);
+  for (int k = 0; k < motorRowCount; k++) driveMotor(motorRows[motorOrder[k]]);
 }
 
 void driveMotors() {
-  prepareMotors();
   loadSolverBodies();
+  prepareMotors();
   driveMotorRows();
   storeSolverBodies();
 }

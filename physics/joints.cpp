@@ -155,6 +155,7 @@ struct JointRow {
 
 JointRow jointRows[maxJoints];
 int jointRowCount = 0;
+int32_t jointOrder[maxJoints];
 
 // One-way angular row about `axis` with accumulator `accumulated`: J to A, −J to B.
 void solveAngularRow(const JointRow& row, Lanes axis, float& accumulated) {
@@ -197,10 +198,11 @@ void prepareJointRows() {
                  bodySlot(joint.bodyA),       bodySlot(joint.bodyB), joint.activeRows,
                  &joint};
   }
+  orderByLevels(jointRows, jointRowCount, jointOrder);
 }
 
 void solveJointRows() {
-  for (int i = 0; i < jointRowCount; i++) solveJointRow(jointRows[i]);
+  for (int k = 0; k < jointRowCount; k++) solveJointRow(jointRows[jointOrder[k]]);
 }
 
 void storeJointImpulses() {

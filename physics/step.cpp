@@ -88,16 +88,20 @@ Lanes solvedImpulse(const ContactRow& c) {
   return tangent + c.normal * splat(pn);
 }
 
-// The contacts with solver iterations still due, in table order. A contact
-// leaves the list after its last iteration, so the many iterations after a
-// plain box's three do not visit it again.
+// The contacts with solver iterations still due, in the order of
+// orderByLevels. A contact leaves the list after its last iteration, so the
+// many iterations after a plain box's three do not visit it again.
+int contactOrder[maxContactPoints];
 int activeContacts[maxContactPoints];
 int activeContactCount = 0;
 
 void listActiveContacts() {
+  orderByLevels(contactRows, world.contactCount, contactOrder);
   activeContactCount = 0;
-  for (int i = 0; i < world.contactCount; i++)
+  for (int k = 0; k < world.contactCount; k++) {
+    int i = contactOrder[k];
     if (contactRows[i].iterationsLeft > 0) activeContacts[activeContactCount++] = i;
+  }
 }
 
 void solveContacts(int iteration) {
@@ -284,9 +288,9 @@ void solve() {
   findContacts();
   for (int i = 0; i < world.jointCount; i++) prepareJoint(world.joints[i]);
   prepareContacts();
+  loadSolverBodies();
   listActiveContacts();
   prepareMotors();
-  loadSolverBodies();
   prepareJointRows();
   for (int s = 0; s < solverIterations; s++) {
     solveContacts(s);
