@@ -19,6 +19,7 @@
 #include "game/world.h"
 #include "physics/joints.h"
 #include "physics/step.h"
+#include "platform/gl_backend.h"
 #include "platform/platform.h"
 #include "render/scene.h"
 #include "render/scene_brightness.h"
@@ -121,8 +122,12 @@ void runFrame(bool draw) {
     keyPressed[scan::Key6] = 0;
     screenshotPending = true;
   }
-  if (world.gameState != StateMenu) queueMatchTexts();
-  queuePadTexts();
+  // Without a device the texts would go nowhere, like the rest of the frame:
+  // a runner that takes no pictures skips laying out their letters.
+  if (gpuReady()) {
+    if (world.gameState != StateMenu) queueMatchTexts();
+    queuePadTexts();
+  }
 
   if (screenshotPending) drawScreenshotFrame();
   else drawScene();

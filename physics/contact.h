@@ -13,8 +13,6 @@ struct ContactPoint {
   Vec3 impulse;            // accumulated impulse of this step (warm start before iterating)
   Box* boxA;               // the box with the higher table index
   Box* boxB;
-  Mat3 inverseK;           // inverse of the summed response matrices at point
-  Vec3 leverA, leverB;     // point minus box A's (box B's) position, for the solver
   int32_t iterationsLeft;  // solver iterations still due
   uint8_t warmStarted;     // 1 if impulse came from the previous step's cache
 };

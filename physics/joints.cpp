@@ -5,6 +5,8 @@
 #include "app/app_state.h"
 #include "game/world.h"
 #include "physics/box_motion.h"
+#include "physics/lanes.h"
+#include "physics/solver_bodies.h"
 
 namespace {
 Joint refusedJoint;
@@ -23,16 +25,6 @@ void applyAngularPair(Joint& joint, Vec3 J) {
   applyAngularImpulse(*joint.bodyB, negate(J));
 }
 
-// One-way angular row about `axis` with accumulator `accumulated`.
-void solveAngularRow(Joint& joint, Vec3 axis, float& accumulated) {
-  Box& a = *joint.bodyA;
-  Box& b = *joint.bodyB;
-  float x = joint.angularGain * dot(sub(a.angularVelocity, b.angularVelocity), axis) + accumulated;
-  if (x < 0.0f) x = 0.0f;
-  float delta = x - accumulated;
-  accumulated = x;
-  applyAngularPair(joint, scale(axis, delta));
-}
 }  // namespace
 
 Joint* addJoint(Box* bodyA, Box* bodyB, Vec3 anchorA, Vec3 anchorB, Vec3 axisA, Vec3 axisB,
@@ -147,18 +139,75 @@ void prepareJoint(Joint& joint) {
   }
 }
 
-void solveJoint(Joint& joint) {
-  Box& a = *joint.bodyA;
-  Box& b = *joint.bodyB;
-  if (a.disabled || b.disabled) return;
+namespace {
 
+// A joint as the iterations use it, worked out by prepareJoint, in lanes.
+struct JointRow {
+  LaneColumns inverseK;
+  Lanes leverA, leverB, pointBias;
+  Lanes swingAxis, twistAxis;
+  float angularGain;
+  float swingImpulse, twistImpulse;  // the joint's accumulators, stored back after the iterations
+  int32_t a, b;                      // the bodies' slots
+  int32_t activeRows;
+  Joint* joint;
+};
+
+JointRow jointRows[maxJoints];
+int jointRowCount = 0;
+int32_t jointOrder[maxJoints];
+
+// One-way angular row about `axis` with accumulator `accumulated`: J to A, −J to B.
+void solveAngularRow(const JointRow& row, Lanes axis, float& accumulated) {
+  SolverBody& a = solverBodies[row.a];
+  SolverBody& b = solverBodies[row.b];
+  float x = row.angularGain * dotLanes(a.angularVelocity - b.angularVelocity, axis) + accumulated;
+  if (x < 0.0f) x = 0.0f;
+  float delta = x - accumulated;
+  accumulated = x;
+  Lanes J = axis * splat(delta);
+  applyAngularImpulse(a, J);
+  applyAngularImpulse(b, -J);
+}
+
+void solveJointRow(JointRow& row) {
+  SolverBody& a = solverBodies[row.a];
+  SolverBody& b = solverBodies[row.b];
   // Point row: no accumulator, no limit; pulls the anchors 3 % closer per step.
-  Vec3 dv = sub(velocityAtLever(a, joint.leverA), velocityAtLever(b, joint.leverB));
-  Vec3 lambda = mulVec(joint.inverseK, sub(dv, joint.pointBias));
-  applyImpulseAtLever(a, joint.leverA, negate(lambda));
-  applyImpulseAtLever(b, joint.leverB, lambda);
+  Lanes dv = velocityAtLever(a, row.leverA) - velocityAtLever(b, row.leverB);
+  Lanes lambda = mulLanes(row.inverseK, dv - row.pointBias);
+  applyImpulseAtLever(a, row.leverA, -lambda);
+  applyImpulseAtLever(b, row.leverB, lambda);
 
-  if (joint.activeRows & 4) solveAngularRow(joint, joint.twistAxis, joint.twistImpulse);
-  if (joint.activeRows & 1) solveAngularRow(joint, joint.swingAxis, joint.swingImpulse);
-  if (joint.activeRows & 2) solveAngularRow(joint, joint.twistAxis, joint.twistImpulse);
+  if (row.activeRows & 4) solveAngularRow(row, row.twistAxis, row.twistImpulse);
+  if (row.activeRows & 1) solveAngularRow(row, row.swingAxis, row.swingImpulse);
+  if (row.activeRows & 2) solveAngularRow(row, row.twistAxis, row.twistImpulse);
+}
+
+}  // namespace
+
+void prepareJointRows() {
+  jointRowCount = 0;
+  for (int i = 0; i < world.jointCount; i++) {
+    Joint& joint = world.joints[i];
+    if (joint.bodyA->disabled || joint.bodyB->disabled) continue;
+    jointRows[jointRowCount++] =
+        JointRow{laneColumns(joint.inverseK), lanes(joint.leverA),   lanes(joint.leverB),
+                 lanes(joint.pointBias),      lanes(joint.swingAxis), lanes(joint.twistAxis),
+                 joint.angularGain,           joint.swingImpulse,    joint.twistImpulse,
+                 bodySlot(joint.bodyA),       bodySlot(joint.bodyB), joint.activeRows,
+                 &joint};
+  }
+  orderByLevels(jointRows, jointRowCount, jointOrder);
+}
+
+void solveJointRows() {
+  for (int k = 0; k < jointRowCount; k++) solveJointRow(jointRows[jointOrder[k]]);
+}
+
+void storeJointImpulses() {
+  for (int i = 0; i < jointRowCount; i++) {
+    jointRows[i].joint->swingImpulse = jointRows[i].swingImpulse;
+    jointRows[i].joint->twistImpulse = jointRows[i].twistImpulse;
+  }
 }

@@ -15,5 +15,11 @@ void linkJoints();
 // Once per step before the contacts are prepared: damping, inverse mass of the
 // joint point, and the angular rows with their warm starts.
 void prepareJoint(Joint& joint);
-// In every solver iteration: pulls the anchors together and runs the one-way angular rows.
-void solveJoint(Joint& joint);
+// After prepareJoint and loadSolverBodies: the joints of enabled boxes as the
+// iterations use them.
+void prepareJointRows();
+// In every solver iteration, on solverBodies: pulls the anchors together and
+// runs the one-way angular rows of each joint.
+void solveJointRows();
+// After the iterations: the angular rows' accumulators back into the joints.
+void storeJointImpulses();

@@ -10,6 +10,8 @@
 #include "physics/break_box.h"
 #include "physics/collision.h"
 #include "physics/joints.h"
+#include "physics/lanes.h"
+#include "physics/solver_bodies.h"
 
 namespace {
 
@@ -42,56 +44,81 @@ void applyDebrisLimit() {
   if (freeCount > debrisLimit) lightest->disabled = 1;
 }
 
+// One contact point as the iterations use it: everything that depends only on
+// the poses is worked out once per step, in lanes.
+struct ContactRow {
+  LaneColumns inverseK;  // inverse of the summed response matrices at the point
+  Lanes leverA, leverB;  // the point minus box A's (box B's) position
+  Lanes normal;
+  Lanes impulse;         // accumulated impulse, the warm start before iterating
+  int32_t a, b;          // the boxes' slots
+  int32_t iterationsLeft;
+};
+
+ContactRow contactRows[maxContactPoints];
+
 void prepareContacts() {
   for (int i = 0; i < world.contactCount; i++) {
-    ContactPoint& c = world.contactPoints[i];
-    c.inverseK = inverseSymmetric(addMat(responseMatrix(*c.boxA, c.point), responseMatrix(*c.boxB, c.point)));
-    c.leverA = sub(c.point, c.boxA->position);
-    c.leverB = sub(c.point, c.boxB->position);
+    const ContactPoint& c = world.contactPoints[i];
+    Mat3 inverseK = inverseSymmetric(addMat(responseMatrix(*c.boxA, c.point), responseMatrix(*c.boxB, c.point)));
+    contactRows[i] = ContactRow{laneColumns(inverseK), lanes(sub(c.point, c.boxA->position)),
+                                lanes(sub(c.point, c.boxB->position)), lanes(c.normal), lanes(c.impulse),
+                                bodySlot(c.boxA), bodySlot(c.boxB), c.iterationsLeft};
+  }
+}
+
+// The solved impulses go back to the contact table, for the cache and breaking.
+void storeContactImpulses() {
+  for (int i = 0; i < world.contactCount; i++) {
+    world.contactPoints[i].impulse = toVec3(contactRows[i].impulse);
+    world.contactPoints[i].iterationsLeft = contactRows[i].iterationsLeft;
   }
 }
 
 // The impulse a contact should carry now: no pull, friction within the cone.
-Vec3 solvedImpulse(const ContactPoint& c) {
-  Vec3 dv = sub(velocityAtLever(*c.boxA, c.leverA), velocityAtLever(*c.boxB, c.leverB));
-  Vec3 T = add(mulVec(c.inverseK, dv), c.impulse);
-  float pn = dot(T, c.normal);
-  if (pn < 0.0f) return makeVec3(0, 0, 0);
-  Vec3 tangent = sub(T, scale(c.normal, pn));
-  float tangentSquared = lengthSquared(tangent);
+Lanes solvedImpulse(const ContactRow& c) {
+  Lanes dv = velocityAtLever(solverBodies[c.a], c.leverA) - velocityAtLever(solverBodies[c.b], c.leverB);
+  Lanes T = mulLanes(c.inverseK, dv) + c.impulse;
+  float pn = dotLanes(T, c.normal);
+  if (pn < 0.0f) return zeroLanes();
+  Lanes tangent = T - c.normal * splat(pn);
+  float tangentSquared = dotLanes(tangent, tangent);
   if (tangentSquared != 0.0f && tangentSquared > frictionConeSquared * (pn * pn))
-    tangent = scale(tangent, frictionCoefficient * pn / std::sqrt(tangentSquared));
-  return add(tangent, scale(c.normal, pn));
+    tangent = tangent * splat(frictionCoefficient * pn / std::sqrt(tangentSquared));
+  return tangent + c.normal * splat(pn);
 }
 
-// The contacts with solver iterations still due, in table order. A contact
-// leaves the list after its last iteration, so the many iterations after a
-// plain box's three do not visit it again.
+// The contacts with solver iterations still due, in the order of
+// orderByLevels. A contact leaves the list after its last iteration, so the
+// many iterations after a plain box's three do not visit it again.
+int contactOrder[maxContactPoints];
 int activeContacts[maxContactPoints];
 int activeContactCount = 0;
 
 void listActiveContacts() {
+  orderByLevels(contactRows, world.contactCount, contactOrder);
   activeContactCount = 0;
-  for (int i = 0; i < world.contactCount; i++)
-    if (world.contactPoints[i].iterationsLeft > 0) activeContacts[activeContactCount++] = i;
+  for (int k = 0; k < world.contactCount; k++) {
+    int i = contactOrder[k];
+    if (contactRows[i].iterationsLeft > 0) activeContacts[activeContactCount++] = i;
+  }
 }
 
 void solveContacts(int iteration) {
   int kept = 0;
   for (int k = 0; k < activeContactCount; k++) {
     int i = activeContacts[k];
-    ContactPoint& c = world.contactPoints[i];
+    ContactRow& c = contactRows[i];
     c.iterationsLeft -= 1;
     if (c.iterationsLeft > 0) activeContacts[kept++] = i;
-    Vec3 delta = c.impulse;  // iteration 0 applies the warm start whole
+    Lanes delta = c.impulse;  // iteration 0 applies the warm start whole
     if (iteration != 0) {
-      Vec3 total = solvedImpulse(c);
-      delta = sub(total, c.impulse);
+      Lanes total = solvedImpulse(c);
+      delta = total - c.impulse;
       c.impulse = total;
     }
-    if (!c.boxA->isStatic) applyImpulseAtLever(*c.boxA, c.leverA, negate(delta));
-    if (!c.boxB->isStatic) applyImpulseAtLever(*c.boxB, c.leverB, delta);
-    c.boxA->contactCache = nullptr;  // findContacts has read it
+    applyImpulseAtLever(solverBodies[c.a], c.leverA, -delta);
+    applyImpulseAtLever(solverBodies[c.b], c.leverB, delta);
   }
   activeContactCount = kept;
 }
@@ -261,13 +288,18 @@ void solve() {
   findContacts();
   for (int i = 0; i < world.jointCount; i++) prepareJoint(world.joints[i]);
   prepareContacts();
+  loadSolverBodies();
   listActiveContacts();
   prepareMotors();
+  prepareJointRows();
   for (int s = 0; s < solverIterations; s++) {
     solveContacts(s);
-    for (int i = 0; i < world.jointCount; i++) solveJoint(world.joints[i]);
+    solveJointRows();
     driveMotorRows();
   }
+  storeSolverBodies();
+  storeContactImpulses();
+  storeJointImpulses();
   groupAndCache();
   applyPenaltyForces();
 }

@@ -44,17 +44,21 @@ double median(std::vector<double>& micros) {
   return micros.empty() ? 0 : micros[micros.size() / 2];
 }
 
+// This thread's processor time for one step, in microseconds.
+template <typename Step>
+double timedStep(Step step) {
+  const double start = threadMicros();
+  step();
+  return threadMicros() - start;
+}
+
 // Runs `warmup` steps untimed, then times `timed` steps; answers the median.
 template <typename Step>
 double medianStep(int warmup, int timed, Step step) {
   for (int i = 0; i < warmup; i++) step();
   std::vector<double> micros;
   micros.reserve(static_cast<size_t>(timed));
-  for (int i = 0; i < timed; i++) {
-    const double start = threadMicros();
-    step();
-    micros.push_back(threadMicros() - start);
-  }
+  for (int i = 0; i < timed; i++) micros.push_back(timedStep(step));
   return median(micros);
 }
 
@@ -214,17 +218,26 @@ int main() {
   std::printf("%-28s %10s %10s %7s %8s\n", "median CPU us per step", "Bullet", "ours", "ratio", "our boxes");
 
   // Our match runs at its own 40 iterations: ticks 600 to 2400 of a match.
+  // The three worlds take turns step by step, so that a change in the
+  // machine's load during the run weighs on all three alike.
   buildOurMatch();
-  const double ourMatch = medianStep(600, 1800, ourStep);
-  for (int iterations : {10, 40}) {
+  BulletWorld bullet10(10), bullet40(40);
+  buildBulletRagdolls(bullet10);
+  buildBulletRagdolls(bullet40);
+  std::vector<double> ours, at10, at40;
+  for (int i = 0; i < 2400; i++) {
+    const bool timed = i >= 600;
+    std::fesetround(FE_DOWNWARD);  // the simulation's rounding, as in the game
+    const double ourTime = timedStep(ourStep);
     std::fesetround(FE_TONEAREST);
-    BulletWorld w(iterations);
-    buildBulletRagdolls(w);
-    const double bullet = medianStep(600, 1800, [&] { w.step(); });
-    char name[64];
-    std::snprintf(name, sizeof name, "4 ragdolls, Bullet %d it.", iterations);
-    print(name, bullet, ourMatch);
+    const double time10 = timedStep([&] { bullet10.step(); });
+    const double time40 = timedStep([&] { bullet40.step(); });
+    if (!timed) continue;
+    ours.push_back(ourTime), at10.push_back(time10), at40.push_back(time40);
   }
+  const double ourMatch = median(ours);
+  print("4 ragdolls, Bullet 10 it.", median(at10), ourMatch);
+  print("4 ragdolls, Bullet 40 it.", median(at40), ourMatch);
 
   for (int count : {16, 64, 256, 511}) {
     // Falling: dropped from height, the first 300 steps (flight and landing).
