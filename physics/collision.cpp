@@ -76,16 +76,18 @@ Box* clipOverlap(Box& a, Box& b) {
   // Relative frame: B's face planes expressed in A's local frame.
   Mat3 relative = mulTransposedLeft(transpose(b.orientation), transpose(a.orientation));
   Vec3 t = mulVec(b.orientation, sub(a.position, b.position));
+  // The queue holds face indices; a plane's normal in A's frame is computed
+  // only when its turn comes, as most pairs end after the first plane.
   PlaneQueue queue;
   for (int f = 0; f < b.faceCount; f++) {
     const Face& face = b.faces[f];
-    queue.push(dot(face.normal, t) - face.offset, mulVec(relative, face.normal));
+    queue.push(dot(face.normal, t) - face.offset, f);
   }
   Box* current = &a;
   Box* destination = &world.clipBufferA;
   while (queue.count > 0) {
     float key = queue.keys[0];
-    Vec3 normal = queue.payloads[0];
+    Vec3 normal = mulVec(relative, b.faces[queue.payloads[0]].normal);
     queue.popMin();
     clipPolyhedron(*destination, *current, normal, -key);
     if (destination->faceCount == 0) return nullptr;

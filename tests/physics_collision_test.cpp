@@ -56,11 +56,11 @@ TEST_F(PhysicsCollision, ClippingByAPlaneThatKeepsEverythingCopies) {
 TEST_F(PhysicsCollision, PlaneQueueYieldsKeysInOrder) {
   PlaneQueue queue;
   const float keys[] = {3, -1, 4, 1, -5, 9, 2, 6, 5, 3};
-  for (float k : keys) queue.push(k, makeVec3(k, 0, 0));
+  for (int i = 0; i < 10; i++) queue.push(keys[i], i);
   float previous = -1e9f;
   while (queue.count > 0) {
     EXPECT_GE(queue.keys[0], previous);
-    EXPECT_EQ(queue.payloads[0].x, queue.keys[0]);
+    EXPECT_EQ(keys[queue.payloads[0]], queue.keys[0]);
     previous = queue.keys[0];
     queue.popMin();
   }
