@@ -68,6 +68,15 @@ float surfaceMeasure(const Box& overlap) {
   return sum;
 }
 
+// True when some vertex of `box` lies strictly above the plane dot(n, p) = d,
+// by the very comparison the clipper sorts vertices with: when none does, a
+// clip of `box` by that plane keeps nothing.
+bool keepsAnyVertex(const Box& box, Vec3 n, float d) {
+  for (int i = 0; i < box.vertexCount; i++)
+    if (dot(n, box.vertices[i].position) > d) return true;
+  return false;
+}
+
 // Clips A by B's face planes, the one most outside A's origin first. Returns
 // the intersection in A's frame, null when there is none, or A itself when B
 // has no faces.
@@ -89,6 +98,9 @@ Box* clipOverlap(Box& a, Box& b) {
     float key = queue.keys[0];
     Vec3 normal = mulVec(relative, b.faces[queue.payloads[0]].normal);
     queue.popMin();
+    // Separated pairs mostly end at the first plane, with nothing of A above
+    // it. Seen before any clipping is set up, the answer is the same: null.
+    if (current == &a && !keepsAnyVertex(a, normal, -key)) return nullptr;
     clipPolyhedron(*destination, *current, normal, -key);
     if (destination->faceCount == 0) return nullptr;
     current = destination;
