@@ -85,22 +85,33 @@ Box* clipOverlap(Box& a, Box& b) {
   // Relative frame: B's face planes expressed in A's local frame.
   Mat3 relative = mulTransposedLeft(transpose(b.orientation), transpose(a.orientation));
   Vec3 t = mulVec(b.orientation, sub(a.position, b.position));
-  // The queue holds face indices; a plane's normal in A's frame is computed
-  // only when its turn comes, as most pairs end after the first plane.
-  PlaneQueue queue;
-  for (int f = 0; f < b.faceCount; f++) {
+  // Each face's key: how far A's origin lies inside the face's plane.
+  int planeCount = b.faceCount < maxQueuedPlanes ? b.faceCount : maxQueuedPlanes;
+  float keys[maxQueuedPlanes];
+  int first = 0;
+  bool ordered = true;  // no key is NaN
+  for (int f = 0; f < planeCount; f++) {
     const Face& face = b.faces[f];
-    queue.push(dot(face.normal, t) - face.offset, f);
+    keys[f] = dot(face.normal, t) - face.offset;
+    ordered = ordered && keys[f] == keys[f];
+    if (keys[f] < keys[first]) first = f;
   }
+  // Without NaN keys the queue's root is the earliest face of the smallest
+  // key: a later equal key never sifts past it. Separated pairs mostly end at
+  // that first plane, with nothing of A above it, and seen before the queue
+  // and the clipping are set up the answer is the same: null.
+  if (planeCount > 0 && ordered && !keepsAnyVertex(a, mulVec(relative, b.faces[first].normal), -keys[first]))
+    return nullptr;
+  // The queue holds face indices; a plane's normal in A's frame is computed
+  // when its turn comes.
+  PlaneQueue queue;
+  for (int f = 0; f < planeCount; f++) queue.push(keys[f], f);
   Box* current = &a;
   Box* destination = &world.clipBufferA;
   while (queue.count > 0) {
     float key = queue.keys[0];
     Vec3 normal = mulVec(relative, b.faces[queue.payloads[0]].normal);
     queue.popMin();
-    // Separated pairs mostly end at the first plane, with nothing of A above
-    // it. Seen before any clipping is set up, the answer is the same: null.
-    if (current == &a && !keepsAnyVertex(a, normal, -key)) return nullptr;
     clipPolyhedron(*destination, *current, normal, -key);
     if (destination->faceCount == 0) return nullptr;
     current = destination;

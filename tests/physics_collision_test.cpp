@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "physics/clip.h"
 #include "physics/collision.h"
+#include "physics/cut_plane.h"
 #include "physics/plane_queue.h"
 #include "tests/physics_scene.h"
 
@@ -155,6 +158,94 @@ TEST_F(PhysicsCollision, PairsNeedOneAwakeMovableBox) {
     findContacts();
     EXPECT_EQ(world.contactCount > 0, c.contactsExpected == 1)
         << c.firstStatic << c.firstAsleep << c.secondStatic << c.secondAsleep;
+  }
+}
+
+// Whether A clipped by every face plane of B, in queue order, keeps
+// anything: the narrow phase's answer with no shortcut taken.
+bool overlapByEveryPlane(Box& a, Box& b) {
+  Mat3 relative = mulTransposedLeft(transpose(b.orientation), transpose(a.orientation));
+  Vec3 t = mulVec(b.orientation, sub(a.position, b.position));
+  PlaneQueue queue;
+  for (int f = 0; f < b.faceCount; f++) queue.push(dot(b.faces[f].normal, t) - b.faces[f].offset, f);
+  Box* current = &a;
+  Box* buffers[2] = {&world.clipBufferA, &world.clipBufferB};
+  for (int k = 0; queue.count > 0; k++) {
+    float key = queue.keys[0];
+    Vec3 normal = mulVec(relative, b.faces[queue.payloads[0]].normal);
+    queue.popMin();
+    clipPolyhedron(*buffers[k % 2], *current, normal, -key);
+    if (buffers[k % 2]->faceCount == 0) return false;
+    current = buffers[k % 2];
+  }
+  return current != &a;
+}
+
+// The narrow phase stops early for most separated pairs; it must answer as
+// the full clipping does for pairs touching, a float step apart, a hair
+// apart, overlapping, turned every way, thin, long and cut, in every
+// rounding mode.
+TEST_F(PhysicsCollision, StoppingEarlyAnswersAsTheFullClipping) {
+  auto makeShapes = [] {
+    Box* shapes[4] = {
+        createBox(makeVec3(1, 1, 1), makeVec3(0, 0, 0), 0, 0.0625f),
+        createBox(makeVec3(2, 0.01f, 2), makeVec3(0, 0, 0), 0, 0.0625f),
+        createBox(makeVec3(0.15f, 0.9f, 0.2f), makeVec3(0, 0, 0), 0, 0.0625f),
+        createBox(makeVec3(1, 0.5f, 0.75f), makeVec3(0, 0, 0), 0, 0.0625f),
+    };
+    cutPlane(*shapes[3], makeVec3(1, 1, 0.5f), -0.3f);
+    finishBox(*shapes[3]);
+    return std::vector<Box*>(shapes, shapes + 4);
+  };
+  uint32_t seed = 99;
+  auto next = [&seed](float scale) {
+    seed = seed * 1664525u + 1013904223u;
+    return scale * (float(seed >> 8) / float(1u << 24) - 0.5f);
+  };
+  for (int mode : {FE_DOWNWARD, FE_TONEAREST, FE_UPWARD}) {
+    resetPhysicsWorld();
+    std::vector<Box*> shapes = makeShapes();
+    std::fesetround(mode);
+    int overlapping = 0, apart = 0;
+    auto check = [&](Box& a, Box& b, const char* what) {
+      bool expected = overlapByEveryPlane(a, b);
+      EXPECT_EQ(boxesOverlap(a, b), expected) << what << " in rounding mode " << mode;
+      (expected ? overlapping : apart) += 1;
+    };
+    // Face to face along y, from overlapping to a float step either side of
+    // touching to clearly apart; also corner to corner, where two of B's
+    // planes lie equally far outside A's origin.
+    Box& a = *shapes[0];
+    Box& b = *createBox(makeVec3(1, 1, 1), makeVec3(0, 0, 0), 0, 0.0625f);
+    for (float gap : {-1e-2f, -1e-6f, 0.0f, 1e-6f, 1e-2f}) {
+      for (int step = -1; step <= 1; step++) {
+        float y = std::nextafter(1.0f + 1.0f + gap, step < 0 ? 0.0f : INFINITY);
+        if (step == 0) y = 2.0f + gap;
+        b.position = makeVec3(0, y, 0);
+        check(a, b, "face to face");
+        check(b, a, "face to face, reversed");
+        b.position = makeVec3(y, y, 0);
+        check(a, b, "corner to corner");
+        check(b, a, "corner to corner, reversed");
+      }
+    }
+    // Random poses whose bounding spheres overlap.
+    for (int n = 0; n < 600; n++) {
+      Box& first = *shapes[n % 4];
+      Box& second = *shapes[(n / 4) % 4];
+      if (&first == &second) continue;
+      for (Box* box : {&first, &second}) {
+        box->orientation = identity();
+        rotateRowsByVector(box->orientation, makeVec3(next(6), next(6), next(6)));
+      }
+      Vec3 direction = normalized(makeVec3(next(2), next(2), next(2)));
+      float reach = first.radius + second.radius;
+      first.position = makeVec3(next(10), next(10), next(10));
+      second.position = add(first.position, scale(direction, reach * (0.2f + 0.8f * (next(1) + 0.5f))));
+      check(first, second, "turned");
+    }
+    EXPECT_GT(overlapping, 100) << mode;
+    EXPECT_GT(apart, 100) << mode;
   }
 }
 
