@@ -266,13 +266,15 @@ void findContacts() {
     if (a.disabled) continue;
     bool aMoves = awakeAndMovable(a);
     for (int k = candidatePairs.first[i]; k < candidatePairs.first[i + 1]; k++) {
-      if (!hasShareLeft(a, i)) break;
       int j = candidatePairs.others[k];
       Box& b = world.boxes[j];
       if (b.disabled || (!aMoves && !awakeAndMovable(b))) continue;
-      if (!hasShareLeft(b, j)) continue;
       float reach = a.radius + b.radius;
       if (!(lengthSquared(sub(a.position, b.position)) < reach * reach)) continue;
+      // Only a tried pair charges A's share, so asking after the cheap tests
+      // stops at the same pair as asking first.
+      if (!hasShareLeft(a, i)) break;
+      if (!hasShareLeft(b, j)) continue;
       int points = world.contactCount, penalties = world.penaltyCount;
       collide(a, b);
       if (world.contactCount == points && world.penaltyCount == penalties) continue;
