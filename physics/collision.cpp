@@ -108,12 +108,20 @@ Box* clipOverlap(Box& a, Box& b) {
   for (int f = 0; f < planeCount; f++) queue.push(keys[f], f);
   Box* current = &a;
   Box* destination = &world.clipBufferA;
+  int ownCopy = -1;  // isOwnClipCopy(*current), -1 until asked
   while (queue.count > 0) {
     float key = queue.keys[0];
     Vec3 normal = mulVec(relative, b.faces[queue.payloads[0]].normal);
     queue.popMin();
+    // Most planes of an overlapping pair keep all of the clipped part, and
+    // the copy would equal it: go on with it as it is.
+    if (current != &a && keepsEveryVertex(*current, normal, -key)) {
+      if (ownCopy == -1) ownCopy = isOwnClipCopy(*current);
+      if (ownCopy) continue;
+    }
     clipPolyhedron(*destination, *current, normal, -key);
     if (destination->faceCount == 0) return nullptr;
+    ownCopy = -1;
     current = destination;
     destination = current == &world.clipBufferA ? &world.clipBufferB : &world.clipBufferA;
   }
@@ -220,9 +228,11 @@ int collide(Box& a, Box& b) {
   return 1;
 }
 
-bool boxesOverlap(Box& a, Box& b) {
+bool boxesOverlap(Box& a, Box& b) { return overlapPolyhedron(a, b) != nullptr; }
+
+const Box* overlapPolyhedron(Box& a, Box& b) {
   Box* clipped = clipOverlap(a, b);
-  return clipped && clipped != &a;
+  return clipped == &a ? nullptr : clipped;
 }
 
 namespace {

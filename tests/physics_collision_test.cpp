@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,26 @@ class PhysicsCollision : public ::testing::Test {
   void SetUp() override { resetPhysicsWorld(); }
   void TearDown() override { restoreRounding(); }
 };
+
+// A polyhedron's vertices (position bits and fromCut), corners and faces.
+std::vector<uint32_t> fingerprint(const Box& box) {
+  std::vector<uint32_t> print;
+  auto bits = [&print](float x) {
+    uint32_t u;
+    std::memcpy(&u, &x, sizeof u);
+    print.push_back(u);
+  };
+  for (int i = 0; i < box.vertexCount; i++) {
+    for (float x : {box.vertices[i].position.x, box.vertices[i].position.y, box.vertices[i].position.z}) bits(x);
+    print.push_back(box.vertices[i].fromCut);
+  }
+  for (int f = 0; f < box.faceCount; f++) {
+    const Face& face = box.faces[f];
+    for (float x : {face.normal.x, face.normal.y, face.normal.z, face.offset, face.cutMark}) bits(x);
+    for (int k = 0; k < face.count; k++) print.push_back(uint32_t(face.corners[k].index));
+  }
+  return print;
+}
 
 TEST_F(PhysicsCollision, ClippingTheUnitBlockInHalfAddsACap) {
   Box* block = createBox(makeVec3(1, 1, 1), makeVec3(0, 0, 0), 0, 0.0625f);
@@ -54,6 +75,32 @@ TEST_F(PhysicsCollision, ClippingByAPlaneThatKeepsEverythingCopies) {
   }
   clipPolyhedron(copy, *block, makeVec3(0, 1, 0), 5.0f);  // keeps nothing
   EXPECT_EQ(copy.faceCount, 0);
+}
+
+// A clip that cuts nothing off renumbers the vertices by first appearance:
+// a clip's result (a cut box too) comes back unchanged, and says so; a box
+// built from a point list in another order does not.
+TEST_F(PhysicsCollision, AClipResultIsItsOwnCopy) {
+  Box* block = createBox(makeVec3(1, 2, 3), makeVec3(0, 0, 0), 0, 0.0625f);
+  Box* cut = createBox(makeVec3(1, 2, 3), makeVec3(0, 0, 0), 0, 0.0625f);
+  cutPlane(*cut, makeVec3(1, 1, 0.5f), -0.3f);
+  Box& once = world.clipBufferA;
+  Box& twice = world.clipBufferB;
+  const Vec3 keepAll = makeVec3(0.25f, -1, 0.5f);
+  clipPolyhedron(once, *block, keepAll, -1000.0f);
+  EXPECT_NE(fingerprint(once), fingerprint(*block));
+  EXPECT_FALSE(isOwnClipCopy(*block));
+  ASSERT_TRUE(isOwnClipCopy(once));
+  EXPECT_TRUE(keepsEveryVertex(once, keepAll, -1000.0f));
+  clipPolyhedron(twice, once, keepAll, -1000.0f);
+  EXPECT_EQ(fingerprint(twice), fingerprint(once));
+  ASSERT_TRUE(isOwnClipCopy(*cut));
+  clipPolyhedron(once, *cut, keepAll, -1000.0f);
+  EXPECT_EQ(fingerprint(once), fingerprint(*cut));
+  // A plane through a vertex does not keep it; an empty polyhedron is no copy.
+  EXPECT_FALSE(keepsEveryVertex(once, makeVec3(0, 1, 0), once.vertices[0].position.y));
+  twice.vertexCount = twice.faceCount = twice.cornerCount = 0;
+  EXPECT_FALSE(isOwnClipCopy(twice));
 }
 
 TEST_F(PhysicsCollision, PlaneQueueYieldsKeysInOrder) {
@@ -161,9 +208,9 @@ TEST_F(PhysicsCollision, PairsNeedOneAwakeMovableBox) {
   }
 }
 
-// Whether A clipped by every face plane of B, in queue order, keeps
-// anything: the narrow phase's answer with no shortcut taken.
-bool overlapByEveryPlane(Box& a, Box& b) {
+// A clipped by every face plane of B in queue order, each clip written out:
+// the narrow phase's intersection with no shortcut taken (null when empty).
+const Box* overlapByEveryPlane(Box& a, Box& b) {
   Mat3 relative = mulTransposedLeft(transpose(b.orientation), transpose(a.orientation));
   Vec3 t = mulVec(b.orientation, sub(a.position, b.position));
   PlaneQueue queue;
@@ -175,16 +222,16 @@ bool overlapByEveryPlane(Box& a, Box& b) {
     Vec3 normal = mulVec(relative, b.faces[queue.payloads[0]].normal);
     queue.popMin();
     clipPolyhedron(*buffers[k % 2], *current, normal, -key);
-    if (buffers[k % 2]->faceCount == 0) return false;
+    if (buffers[k % 2]->faceCount == 0) return nullptr;
     current = buffers[k % 2];
   }
-  return current != &a;
+  return current == &a ? nullptr : current;
 }
 
-// The narrow phase stops early for most separated pairs; it must answer as
-// the full clipping does for pairs touching, a float step apart, a hair
-// apart, overlapping, turned every way, thin, long and cut, in every
-// rounding mode.
+// The narrow phase stops early for most separated pairs and skips planes
+// that cut nothing off; it must find the very intersection the full clipping
+// does for pairs touching, a float step apart, a hair apart, overlapping,
+// turned every way, thin, long and cut, in every rounding mode.
 TEST_F(PhysicsCollision, StoppingEarlyAnswersAsTheFullClipping) {
   auto makeShapes = [] {
     Box* shapes[4] = {
@@ -208,8 +255,13 @@ TEST_F(PhysicsCollision, StoppingEarlyAnswersAsTheFullClipping) {
     std::fesetround(mode);
     int overlapping = 0, apart = 0;
     auto check = [&](Box& a, Box& b, const char* what) {
-      bool expected = overlapByEveryPlane(a, b);
-      EXPECT_EQ(boxesOverlap(a, b), expected) << what << " in rounding mode " << mode;
+      const Box* expected = overlapByEveryPlane(a, b);
+      std::vector<uint32_t> expectedPrint = expected ? fingerprint(*expected) : std::vector<uint32_t>{};
+      const Box* found = overlapPolyhedron(a, b);
+      EXPECT_EQ(found != nullptr, expected != nullptr) << what << " in rounding mode " << mode;
+      if (found && expected) {
+        EXPECT_EQ(fingerprint(*found), expectedPrint) << what << " in rounding mode " << mode;
+      }
       (expected ? overlapping : apart) += 1;
     };
     // Face to face along y, from overlapping to a float step either side of
