@@ -66,8 +66,9 @@ void findCandidatePairs(const Box* boxes, int boxCount, CandidatePairs& pairs) {
   for (int k = 0; k < count; k++) lastOrder[k] = uint16_t(extents[k].slot);
   lastCount = count;
 
+  int words = (boxCount + 63) / 64;
   for (int i = 0; i < boxCount; i++)
-    for (int w = 0; w < pairWords; w++) pairBits[i][w] = 0;
+    for (int w = 0; w < words; w++) pairBits[i][w] = 0;
   for (int k = 0; k < count; k++) {
     const Extent& e = extents[k];
     bool eStatic = boxes[e.slot].isStatic;
