@@ -77,13 +77,23 @@ bool keepsAnyVertex(const Box& box, Vec3 n, float d) {
   return false;
 }
 
+// A.orientation · B.orientationᵀ, which turns B's face normals into A's
+// frame: the products and sums of mulTransposedLeft(transpose(B),
+// transpose(A)) in the same order, without the two transposed copies.
+Mat3 relativeFrame(const Mat3& a, const Mat3& b) {
+  Mat3 r;
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) r.m[i][j] = a.m[i][0] * b.m[j][0] + a.m[i][1] * b.m[j][1] + a.m[i][2] * b.m[j][2];
+  return r;
+}
+
 // Clips A by B's face planes, the one most outside A's origin first. Returns
 // the intersection in A's frame, null when there is none, or A itself when B
 // has no faces.
 Box* clipOverlap(Box& a, Box& b) {
   if (!world.clipBufferA.storage) reserveClipBuffers();
   // Relative frame: B's face planes expressed in A's local frame.
-  Mat3 relative = mulTransposedLeft(transpose(b.orientation), transpose(a.orientation));
+  Mat3 relative = relativeFrame(a.orientation, b.orientation);
   Vec3 t = mulVec(b.orientation, sub(a.position, b.position));
   // Each face's key: how far A's origin lies inside the face's plane.
   int planeCount = b.faceCount < maxQueuedPlanes ? b.faceCount : maxQueuedPlanes;
