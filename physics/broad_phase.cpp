@@ -44,7 +44,7 @@ bool before(const Extent& p, const Extent& q) { return p.low < q.low || (p.low =
 
 }  // namespace
 
-void findCandidatePairs(const Box* boxes, int boxCount, CandidatePairs& pairs) {
+void findCandidatePairs(const Box* boxes, int boxCount, CandidatePairs& pairs, bool withinReachOnly) {
   // Last step's order first, then any slot new to the sweep, in slot order.
   int count = 0;
   for (int k = 0; k < lastCount; k++) {
@@ -77,6 +77,13 @@ void findCandidatePairs(const Box* boxes, int boxCount, CandidatePairs& pairs) {
       if (eStatic && boxes[other].isStatic) continue;
       int higher = e.slot > other ? e.slot : other;
       int lower = e.slot > other ? other : e.slot;
+      if (withinReachOnly) {
+        // The pair search's own test, the higher slot first.
+        const Box& a = boxes[higher];
+        const Box& b = boxes[lower];
+        float reach = a.radius + b.radius;
+        if (!(lengthSquared(sub(a.position, b.position)) < reach * reach)) continue;
+      }
       pairBits[higher][lower / 64] |= uint64_t(1) << (lower % 64);
     }
   }

@@ -267,7 +267,8 @@ void chargePair(const Box& box, int slot, int points, bool deep) {
 // maxOverlapsPerBox) is tested no further in this step. This bounds the work
 // and the tables when many boxes are built into one another. Pairs are tried
 // in table order (each box against the lower slots, ascending); the broad
-// phase only leaves out pairs that could not pass the distance test.
+// phase lists exactly the pairs that pass the distance test,
+// lengthSquared(a − b) < (rA + rB)².
 void findContacts() {
   for (int i = 0; i < world.boxCount; i++) {
     world.overlapCount[i] = 0;
@@ -280,7 +281,7 @@ void findContacts() {
   for (int i = 0; i < world.boxCount && !anyAwake; i++)
     anyAwake = !world.boxes[i].disabled && awakeAndMovable(world.boxes[i]);
   if (!anyAwake) return;
-  findCandidatePairs(world.boxes, world.boxCount, candidatePairs);
+  findCandidatePairs(world.boxes, world.boxCount, candidatePairs, true);
   for (int i = 0; i < world.boxCount; i++) {
     Box& a = world.boxes[i];
     if (a.disabled) continue;
@@ -289,8 +290,6 @@ void findContacts() {
       int j = candidatePairs.others[k];
       Box& b = world.boxes[j];
       if (b.disabled || (!aMoves && !awakeAndMovable(b))) continue;
-      float reach = a.radius + b.radius;
-      if (!(lengthSquared(sub(a.position, b.position)) < reach * reach)) continue;
       // Only a tried pair charges A's share, so asking after the cheap tests
       // stops at the same pair as asking first.
       if (!hasShareLeft(a, i)) break;

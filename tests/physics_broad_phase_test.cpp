@@ -24,8 +24,8 @@ std::vector<Box> boxesAt(const std::vector<std::pair<Vec3, float>>& placed) {
   return boxes;
 }
 
-std::set<std::pair<int, int>> listed(const std::vector<Box>& boxes) {
-  findCandidatePairs(boxes.data(), int(boxes.size()), pairs);
+std::set<std::pair<int, int>> listed(const std::vector<Box>& boxes, bool withinReachOnly = false) {
+  findCandidatePairs(boxes.data(), int(boxes.size()), pairs, withinReachOnly);
   std::set<std::pair<int, int>> result;
   for (int i = 0; i < int(boxes.size()); i++) {
     for (int k = pairs.first[i]; k < pairs.first[i + 1]; k++) {
@@ -92,6 +92,10 @@ TEST(PhysicsBroadPhase, ListsEveryPairWithinReachInSlotOrder) {
           << "pair " << i << "," << j << " is far apart along x";
     }
     EXPECT_LT(found.size(), boxes.size() * (boxes.size() - 1) / 2 / 2);
+    // Asked for the pairs within reach only, exactly those the test keeps.
+    std::set<std::pair<int, int>> near = listed(boxes, true);
+    EXPECT_EQ(int(near.size()), needed) << "rounding mode " << mode;
+    for (const auto& [i, j] : near) EXPECT_TRUE(withinReach(boxes[i], boxes[j])) << "pair " << i << "," << j;
   }
   std::fesetround(FE_TONEAREST);
 }
