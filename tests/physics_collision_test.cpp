@@ -281,6 +281,13 @@ TEST_F(PhysicsCollision, StoppingEarlyAnswersAsTheFullClipping) {
         check(b, a, "corner to corner, reversed");
       }
     }
+    // Poses that are not numbers or endless: the planes' keys are NaN or
+    // infinite, and the queue decides as it always did.
+    for (float bad : {NAN, INFINITY, -INFINITY}) {
+      b.position = makeVec3(bad, 0.5f, 0);
+      check(a, b, "bad pose of B");
+      check(b, a, "bad pose of A");
+    }
     // Random poses whose bounding spheres overlap.
     for (int n = 0; n < 600; n++) {
       Box& first = *shapes[n % 4];
