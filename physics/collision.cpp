@@ -77,14 +77,32 @@ bool keepsAnyVertex(const Box& box, Vec3 n, float d) {
   return false;
 }
 
-// A.orientation · B.orientationᵀ, which turns B's face normals into A's
-// frame: the products and sums of mulTransposedLeft(transpose(B),
-// transpose(A)) in the same order, without the two transposed copies.
-Mat3 relativeFrame(const Mat3& a, const Mat3& b) {
-  Mat3 r;
-  for (int i = 0; i < 3; i++)
-    for (int j = 0; j < 3; j++) r.m[i][j] = a.m[i][0] * b.m[j][0] + a.m[i][1] * b.m[j][1] + a.m[i][2] * b.m[j][2];
+// Four float lanes. Each lane rounds its products and sums exactly as the
+// same scalar operations do, so a lane below holds bit for bit what the
+// scalar formula in the comment gives.
+typedef float Lanes __attribute__((vector_size(16)));
+
+// R = A.orientation · B.orientationᵀ, which turns B's face normals into A's
+// frame, kept by columns: lane i of column j is
+// a[i][0]·b[j][0] + a[i][1]·b[j][1] + a[i][2]·b[j][2], the products and sums
+// of mulTransposedLeft(transpose(B), transpose(A)) in the same order.
+struct RelativeFrame {
+  Lanes column[3];
+};
+
+RelativeFrame relativeFrame(const Mat3& a, const Mat3& b) {
+  const Lanes a0 = {a.m[0][0], a.m[1][0], a.m[2][0], 0.0f};
+  const Lanes a1 = {a.m[0][1], a.m[1][1], a.m[2][1], 0.0f};
+  const Lanes a2 = {a.m[0][2], a.m[1][2], a.m[2][2], 0.0f};
+  RelativeFrame r;
+  for (int j = 0; j < 3; j++) r.column[j] = a0 * b.m[j][0] + a1 * b.m[j][1] + a2 * b.m[j][2];
   return r;
+}
+
+// mulVec(R, n): lane i is R[i][0]·n.x + R[i][1]·n.y + R[i][2]·n.z.
+Vec3 inFrameOfA(const RelativeFrame& r, Vec3 n) {
+  Lanes m = r.column[0] * n.x + r.column[1] * n.y + r.column[2] * n.z;
+  return Vec3{m[0], m[1], m[2]};
 }
 
 // Clips A by B's face planes, the one most outside A's origin first. Returns
@@ -93,7 +111,7 @@ Mat3 relativeFrame(const Mat3& a, const Mat3& b) {
 Box* clipOverlap(Box& a, Box& b) {
   if (!world.clipBufferA.storage) reserveClipBuffers();
   // Relative frame: B's face planes expressed in A's local frame.
-  Mat3 relative = relativeFrame(a.orientation, b.orientation);
+  RelativeFrame relative = relativeFrame(a.orientation, b.orientation);
   Vec3 t = mulVec(b.orientation, sub(a.position, b.position));
   // Each face's key: how far A's origin lies inside the face's plane.
   int planeCount = b.faceCount < maxQueuedPlanes ? b.faceCount : maxQueuedPlanes;
@@ -110,7 +128,7 @@ Box* clipOverlap(Box& a, Box& b) {
   // key: a later equal key never sifts past it. Separated pairs mostly end at
   // that first plane, with nothing of A above it, and seen before the queue
   // and the clipping are set up the answer is the same: null.
-  if (planeCount > 0 && ordered && !keepsAnyVertex(a, mulVec(relative, b.faces[first].normal), -keys[first]))
+  if (planeCount > 0 && ordered && !keepsAnyVertex(a, inFrameOfA(relative, b.faces[first].normal), -keys[first]))
     return nullptr;
   // The queue holds face indices; a plane's normal in A's frame is computed
   // when its turn comes.
@@ -121,7 +139,7 @@ Box* clipOverlap(Box& a, Box& b) {
   int ownCopy = -1;  // isOwnClipCopy(*current), -1 until asked
   while (queue.count > 0) {
     float key = queue.keys[0];
-    Vec3 normal = mulVec(relative, b.faces[queue.payloads[0]].normal);
+    Vec3 normal = inFrameOfA(relative, b.faces[queue.payloads[0]].normal);
     queue.popMin();
     // Most planes of an overlapping pair keep all of the clipped part, and
     // the copy would equal it: go on with it as it is.
