@@ -17,5 +17,7 @@ struct CandidatePairs {
 // pair that passes the exact test lengthSquared(a − b) < (rA + rB)² in the
 // simulation's float arithmetic is among them, whatever its rounding. A box
 // whose x is not finite, or whose radius is not a number, is left out: it
-// passes that test with no other box.
-void findCandidatePairs(const Box* boxes, int boxCount, CandidatePairs& pairs);
+// passes that test with no other box. With `withinReachOnly`, the sweep
+// applies that exact test itself (in the current rounding mode) and lists
+// only the pairs that pass it.
+void findCandidatePairs(const Box* boxes, int boxCount, CandidatePairs& pairs, bool withinReachOnly = false);

@@ -148,3 +148,28 @@ void clipPolyhedron(Box& dst, Box& src, Vec3 n, float d) {
   if (mapCount == 0) return;
   if (!buildCap(out, map, mapCount, n)) makeEmpty(dst);
 }
+
+bool keepsEveryVertex(const Box& src, Vec3 n, float d) {
+  for (int i = 0; i < src.vertexCount; i++)
+    if (!(dot(n, src.vertices[i].position) > d)) return false;
+  return true;
+}
+
+bool isOwnClipCopy(const Box& src) {
+  if (src.vertexCount == 0 || src.vertexCount > maxClipSourceSize || src.faceCount > maxClipSourceSize) return false;
+  // With every vertex kept, the clipper copies the faces in order, each with
+  // at least 3 corners, and numbers the vertices by first appearance in that
+  // walk; corners between faces would be left out.
+  int corner = 0, next = 0;
+  for (int f = 0; f < src.faceCount; f++) {
+    const Face& face = src.faces[f];
+    if (face.count < 3 || face.corners != src.corners + corner) return false;
+    for (int k = 0; k < face.count; k++) {
+      int index = face.corners[k].index;
+      if (index < 0 || index > next || face.corners[k].vertex != src.vertices + index) return false;
+      if (index == next) next += 1;
+    }
+    corner += face.count;
+  }
+  return corner == src.cornerCount && next == src.vertexCount;
+}

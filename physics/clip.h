@@ -8,3 +8,13 @@
 // that do not close into a loop, and results that would not fit dst's
 // storage all leave dst without faces. Uses src's vertex scratch fields.
 void clipPolyhedron(Box& dst, Box& src, Vec3 n, float d);
+
+// True when every vertex of src lies where dot(n, p) > d (the clipper's own
+// test): a clip of src by that plane cuts nothing off.
+bool keepsEveryVertex(const Box& src, Vec3 n, float d);
+// True when a clip of src that cuts nothing off writes a copy equal to src in
+// every vertex position and fromCut flag, corner and face (scratch fields
+// aside): src is within the clipper's limits and already numbered as the
+// clipper numbers its copies, as its own results mostly are. Checking once is
+// much cheaper than copying for every such plane.
+bool isOwnClipCopy(const Box& src);

@@ -68,27 +68,88 @@ float surfaceMeasure(const Box& overlap) {
   return sum;
 }
 
+// True when some vertex of `box` lies strictly above the plane dot(n, p) = d,
+// by the very comparison the clipper sorts vertices with: when none does, a
+// clip of `box` by that plane keeps nothing.
+bool keepsAnyVertex(const Box& box, Vec3 n, float d) {
+  for (int i = 0; i < box.vertexCount; i++)
+    if (dot(n, box.vertices[i].position) > d) return true;
+  return false;
+}
+
+// Four float lanes. Each lane rounds its products and sums exactly as the
+// same scalar operations do, so a lane below holds bit for bit what the
+// scalar formula in the comment gives.
+typedef float Lanes __attribute__((vector_size(16)));
+
+// R = A.orientation · B.orientationᵀ, which turns B's face normals into A's
+// frame, kept by columns: lane i of column j is
+// a[i][0]·b[j][0] + a[i][1]·b[j][1] + a[i][2]·b[j][2], the products and sums
+// of mulTransposedLeft(transpose(B), transpose(A)) in the same order.
+struct RelativeFrame {
+  Lanes column[3];
+};
+
+RelativeFrame relativeFrame(const Mat3& a, const Mat3& b) {
+  const Lanes a0 = {a.m[0][0], a.m[1][0], a.m[2][0], 0.0f};
+  const Lanes a1 = {a.m[0][1], a.m[1][1], a.m[2][1], 0.0f};
+  const Lanes a2 = {a.m[0][2], a.m[1][2], a.m[2][2], 0.0f};
+  RelativeFrame r;
+  for (int j = 0; j < 3; j++) r.column[j] = a0 * b.m[j][0] + a1 * b.m[j][1] + a2 * b.m[j][2];
+  return r;
+}
+
+// mulVec(R, n): lane i is R[i][0]·n.x + R[i][1]·n.y + R[i][2]·n.z.
+Vec3 inFrameOfA(const RelativeFrame& r, Vec3 n) {
+  Lanes m = r.column[0] * n.x + r.column[1] * n.y + r.column[2] * n.z;
+  return Vec3{m[0], m[1], m[2]};
+}
+
 // Clips A by B's face planes, the one most outside A's origin first. Returns
 // the intersection in A's frame, null when there is none, or A itself when B
 // has no faces.
 Box* clipOverlap(Box& a, Box& b) {
   if (!world.clipBufferA.storage) reserveClipBuffers();
   // Relative frame: B's face planes expressed in A's local frame.
-  Mat3 relative = mulTransposedLeft(transpose(b.orientation), transpose(a.orientation));
+  RelativeFrame relative = relativeFrame(a.orientation, b.orientation);
   Vec3 t = mulVec(b.orientation, sub(a.position, b.position));
-  PlaneQueue queue;
-  for (int f = 0; f < b.faceCount; f++) {
+  // Each face's key: how far A's origin lies inside the face's plane.
+  int planeCount = b.faceCount < maxQueuedPlanes ? b.faceCount : maxQueuedPlanes;
+  float keys[maxQueuedPlanes];
+  int first = 0;
+  bool ordered = true;  // no key is NaN
+  for (int f = 0; f < planeCount; f++) {
     const Face& face = b.faces[f];
-    queue.push(dot(face.normal, t) - face.offset, mulVec(relative, face.normal));
+    keys[f] = dot(face.normal, t) - face.offset;
+    ordered = ordered && keys[f] == keys[f];
+    if (keys[f] < keys[first]) first = f;
   }
+  // Without NaN keys the queue's root is the earliest face of the smallest
+  // key: a later equal key never sifts past it. Separated pairs mostly end at
+  // that first plane, with nothing of A above it, and seen before the queue
+  // and the clipping are set up the answer is the same: null.
+  if (planeCount > 0 && ordered && !keepsAnyVertex(a, inFrameOfA(relative, b.faces[first].normal), -keys[first]))
+    return nullptr;
+  // The queue holds face indices; a plane's normal in A's frame is computed
+  // when its turn comes.
+  PlaneQueue queue;
+  for (int f = 0; f < planeCount; f++) queue.push(keys[f], f);
   Box* current = &a;
   Box* destination = &world.clipBufferA;
+  int ownCopy = -1;  // isOwnClipCopy(*current), -1 until asked
   while (queue.count > 0) {
     float key = queue.keys[0];
-    Vec3 normal = queue.payloads[0];
+    Vec3 normal = inFrameOfA(relative, b.faces[queue.payloads[0]].normal);
     queue.popMin();
+    // Most planes of an overlapping pair keep all of the clipped part, and
+    // the copy would equal it: go on with it as it is.
+    if (current != &a && keepsEveryVertex(*current, normal, -key)) {
+      if (ownCopy == -1) ownCopy = isOwnClipCopy(*current);
+      if (ownCopy) continue;
+    }
     clipPolyhedron(*destination, *current, normal, -key);
     if (destination->faceCount == 0) return nullptr;
+    ownCopy = -1;
     current = destination;
     destination = current == &world.clipBufferA ? &world.clipBufferB : &world.clipBufferA;
   }
@@ -195,9 +256,11 @@ int collide(Box& a, Box& b) {
   return 1;
 }
 
-bool boxesOverlap(Box& a, Box& b) {
+bool boxesOverlap(Box& a, Box& b) { return overlapPolyhedron(a, b) != nullptr; }
+
+const Box* overlapPolyhedron(Box& a, Box& b) {
   Box* clipped = clipOverlap(a, b);
-  return clipped && clipped != &a;
+  return clipped == &a ? nullptr : clipped;
 }
 
 namespace {
@@ -222,7 +285,8 @@ void chargePair(const Box& box, int slot, int points, bool deep) {
 // maxOverlapsPerBox) is tested no further in this step. This bounds the work
 // and the tables when many boxes are built into one another. Pairs are tried
 // in table order (each box against the lower slots, ascending); the broad
-// phase only leaves out pairs that could not pass the distance test.
+// phase lists exactly the pairs that pass the distance test,
+// lengthSquared(a − b) < (rA + rB)².
 void findContacts() {
   for (int i = 0; i < world.boxCount; i++) {
     world.overlapCount[i] = 0;
@@ -235,19 +299,19 @@ void findContacts() {
   for (int i = 0; i < world.boxCount && !anyAwake; i++)
     anyAwake = !world.boxes[i].disabled && awakeAndMovable(world.boxes[i]);
   if (!anyAwake) return;
-  findCandidatePairs(world.boxes, world.boxCount, candidatePairs);
+  findCandidatePairs(world.boxes, world.boxCount, candidatePairs, true);
   for (int i = 0; i < world.boxCount; i++) {
     Box& a = world.boxes[i];
     if (a.disabled) continue;
     bool aMoves = awakeAndMovable(a);
     for (int k = candidatePairs.first[i]; k < candidatePairs.first[i + 1]; k++) {
-      if (!hasShareLeft(a, i)) break;
       int j = candidatePairs.others[k];
       Box& b = world.boxes[j];
       if (b.disabled || (!aMoves && !awakeAndMovable(b))) continue;
+      // Only a tried pair charges A's share, so asking after the cheap tests
+      // stops at the same pair as asking first.
+      if (!hasShareLeft(a, i)) break;
       if (!hasShareLeft(b, j)) continue;
-      float reach = a.radius + b.radius;
-      if (!(lengthSquared(sub(a.position, b.position)) < reach * reach)) continue;
       int points = world.contactCount, penalties = world.penaltyCount;
       collide(a, b);
       if (world.contactCount == points && world.penaltyCount == penalties) continue;

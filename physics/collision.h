@@ -10,3 +10,6 @@ void findContacts();
 int collide(Box& boxA, Box& boxB);
 // True when the two boxes' polyhedra intersect (jointed or not); records nothing.
 bool boxesOverlap(Box& boxA, Box& boxB);
+// Their intersection in A's local frame, as collide measures it, held in a
+// clip buffer until the next clip; null when there is none or B has no faces.
+const Box* overlapPolyhedron(Box& boxA, Box& boxB);

@@ -1,16 +1,16 @@
 #pragma once
 // A min-heap of clipping planes keyed by how far outside they lie.
-#include "physics/vec3.h"
+#include <cstdint>
 
 constexpr int maxQueuedPlanes = 512;
 
 struct PlaneQueue {
-  float keys[maxQueuedPlanes];     // heap order on the key
-  Vec3 payloads[maxQueuedPlanes];  // the plane normal belonging to each key
+  float keys[maxQueuedPlanes];       // heap order on the key
+  int32_t payloads[maxQueuedPlanes];  // the face each key belongs to; its plane is computed when popped
   int count = 0;
 
   // Appends and sifts up while the parent's key is strictly greater; false when full.
-  bool push(float key, Vec3 payload) {
+  bool push(float key, int32_t payload) {
     if (count == maxQueuedPlanes) return false;
     int child = count++;
     keys[child] = key;
@@ -47,7 +47,7 @@ struct PlaneQueue {
     float key = keys[i];
     keys[i] = keys[j];
     keys[j] = key;
-    Vec3 payload = payloads[i];
+    int32_t payload = payloads[i];
     payloads[i] = payloads[j];
     payloads[j] = payload;
   }

@@ -24,8 +24,8 @@ std::vector<Box> boxesAt(const std::vector<std::pair<Vec3, float>>& placed) {
   return boxes;
 }
 
-std::set<std::pair<int, int>> listed(const std::vector<Box>& boxes) {
-  findCandidatePairs(boxes.data(), int(boxes.size()), pairs);
+std::set<std::pair<int, int>> listed(const std::vector<Box>& boxes, bool withinReachOnly = false) {
+  findCandidatePairs(boxes.data(), int(boxes.size()), pairs, withinReachOnly);
   std::set<std::pair<int, int>> result;
   for (int i = 0; i < int(boxes.size()); i++) {
     for (int k = pairs.first[i]; k < pairs.first[i + 1]; k++) {
@@ -92,8 +92,44 @@ TEST(PhysicsBroadPhase, ListsEveryPairWithinReachInSlotOrder) {
           << "pair " << i << "," << j << " is far apart along x";
     }
     EXPECT_LT(found.size(), boxes.size() * (boxes.size() - 1) / 2 / 2);
+    // Asked for the pairs within reach only, exactly those the test keeps.
+    std::set<std::pair<int, int>> near = listed(boxes, true);
+    EXPECT_EQ(int(near.size()), needed) << "rounding mode " << mode;
+    for (const auto& [i, j] : near) EXPECT_TRUE(withinReach(boxes[i], boxes[j])) << "pair " << i << "," << j;
   }
   std::fesetround(FE_TONEAREST);
+}
+
+// The sweep starts from the order it sorted the boxes into last time; what
+// it lists must not depend on that: the same boxes after a mirrored scene, a
+// smaller one, or one with boxes removed give the same pairs.
+TEST(PhysicsBroadPhase, PairsDoNotDependOnTheLastCall) {
+  uint32_t seed = 777;
+  auto next = [&seed](float scale) {
+    seed = seed * 1664525u + 1013904223u;
+    return scale * (float(seed >> 8) / float(1u << 24) - 0.5f);
+  };
+  std::vector<std::pair<Vec3, float>> placed;
+  for (int i = 0; i < 200; i++) placed.push_back({makeVec3(next(40), next(8), next(8)), 0.3f + next(0.5f)});
+  std::vector<Box> boxes = boxesAt(placed);
+  boxes[3].isStatic = boxes[4].isStatic = 1;
+  std::vector<Box> mirrored = boxes, fewer(boxes.begin(), boxes.begin() + 50), holes = boxes;
+  for (Box& box : mirrored) box.position.x = -box.position.x;
+  for (size_t i = 0; i < holes.size(); i += 3) holes[i].disabled = 1;
+
+  std::set<std::pair<int, int>> reference = listed(boxes);
+  EXPECT_GT(reference.size(), 500u);
+  for (const std::vector<Box>* before : {&mirrored, &fewer, &holes, &boxes}) {
+    listed(*before);
+    EXPECT_EQ(listed(boxes), reference);
+  }
+  // And the other way round: the scene with holes lists exactly its own
+  // boxes' pairs among the full scene's.
+  std::set<std::pair<int, int>> withHoles = listed(holes);
+  std::set<std::pair<int, int>> expected;
+  for (const auto& [i, j] : reference)
+    if (i % 3 != 0 && j % 3 != 0) expected.insert({i, j});
+  EXPECT_EQ(withHoles, expected);
 }
 
 TEST(PhysicsBroadPhase, LeavesOutBoxesThatCanTouchNothing) {
