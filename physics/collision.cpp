@@ -5,6 +5,7 @@
 #include "game/world.h"
 #include "physics/broad_phase.h"
 #include "physics/clip.h"
+#include "physics/lanes.h"
 #include "physics/plane_queue.h"
 #include "physics/step.h"
 
@@ -77,33 +78,18 @@ bool keepsAnyVertex(const Box& box, Vec3 n, float d) {
   return false;
 }
 
-// Four float lanes. Each lane rounds its products and sums exactly as the
-// same scalar operations do, so a lane below holds bit for bit what the
-// scalar formula in the comment gives.
-typedef float Lanes __attribute__((vector_size(16)));
-
 // R = A.orientation · B.orientationᵀ, which turns B's face normals into A's
-// frame, kept by columns: lane i of column j is
-// a[i][0]·b[j][0] + a[i][1]·b[j][1] + a[i][2]·b[j][2], the products and sums
-// of mulTransposedLeft(transpose(B), transpose(A)) in the same order.
-struct RelativeFrame {
-  Lanes column[3];
-};
-
-RelativeFrame relativeFrame(const Mat3& a, const Mat3& b) {
-  const Lanes a0 = {a.m[0][0], a.m[1][0], a.m[2][0], 0.0f};
-  const Lanes a1 = {a.m[0][1], a.m[1][1], a.m[2][1], 0.0f};
-  const Lanes a2 = {a.m[0][2], a.m[1][2], a.m[2][2], 0.0f};
-  RelativeFrame r;
-  for (int j = 0; j < 3; j++) r.column[j] = a0 * b.m[j][0] + a1 * b.m[j][1] + a2 * b.m[j][2];
-  return r;
+// frame, kept by columns: column j is A's columns weighed by row j of B, so
+// lane i is a[i][0]·b[j][0] + a[i][1]·b[j][1] + a[i][2]·b[j][2], the products
+// and sums of mulTransposedLeft(transpose(B), transpose(A)) in the same order.
+LaneColumns relativeFrame(const Mat3& a, const Mat3& b) {
+  const LaneColumns columnsOfA = laneColumns(a);
+  return LaneColumns{mulLanes(columnsOfA, lanes(row(b, 0))), mulLanes(columnsOfA, lanes(row(b, 1))),
+                     mulLanes(columnsOfA, lanes(row(b, 2)))};
 }
 
-// mulVec(R, n): lane i is R[i][0]·n.x + R[i][1]·n.y + R[i][2]·n.z.
-Vec3 inFrameOfA(const RelativeFrame& r, Vec3 n) {
-  Lanes m = r.column[0] * n.x + r.column[1] * n.y + r.column[2] * n.z;
-  return Vec3{m[0], m[1], m[2]};
-}
+// mulVec(R, n).
+Vec3 inFrameOfA(const LaneColumns& r, Vec3 n) { return toVec3(mulLanes(r, lanes(n))); }
 
 // Clips A by B's face planes, the one most outside A's origin first. Returns
 // the intersection in A's frame, null when there is none, or A itself when B
@@ -111,7 +97,7 @@ Vec3 inFrameOfA(const RelativeFrame& r, Vec3 n) {
 Box* clipOverlap(Box& a, Box& b) {
   if (!world.clipBufferA.storage) reserveClipBuffers();
   // Relative frame: B's face planes expressed in A's local frame.
-  RelativeFrame relative = relativeFrame(a.orientation, b.orientation);
+  LaneColumns relative = relativeFrame(a.orientation, b.orientation);
   Vec3 t = mulVec(b.orientation, sub(a.position, b.position));
   // Each face's key: how far A's origin lies inside the face's plane.
   int planeCount = b.faceCount < maxQueuedPlanes ? b.faceCount : maxQueuedPlanes;
