@@ -46,15 +46,20 @@ bool withinReach(const Box& a, const Box& b) {
   return lengthSquared(sub(a.position, b.position)) < reach * reach;
 }
 
+// Repeatable numbers spread evenly over [-scale/2, scale/2).
+struct Scatter {
+  uint32_t seed;
+  float operator()(float scale) {
+    seed = seed * 1664525u + 1013904223u;
+    return scale * (float(seed >> 8) / float(1u << 24) - 0.5f);
+  }
+};
+
 // Boxes in clusters, on far coordinates, with tiny radii, and pairs set at
 // their reach exactly and one float step either side of it: every pair the
 // exact test keeps must be listed, whichever way the floats round.
 TEST(PhysicsBroadPhase, ListsEveryPairWithinReachInSlotOrder) {
-  uint32_t seed = 12345;
-  auto next = [&seed](float scale) {
-    seed = seed * 1664525u + 1013904223u;
-    return scale * (float(seed >> 8) / float(1u << 24) - 0.5f);
-  };
+  Scatter next{12345};
   std::vector<std::pair<Vec3, float>> placed;
   for (int i = 0; i < 150; i++) placed.push_back({makeVec3(next(30), next(30), next(30)), 0.5f + next(0.9f)});
   for (int i = 0; i < 60; i++) placed.push_back({makeVec3(1e5f + next(4), next(4), 3e4f), 0.75f});
@@ -104,11 +109,7 @@ TEST(PhysicsBroadPhase, ListsEveryPairWithinReachInSlotOrder) {
 // it lists must not depend on that: the same boxes after a mirrored scene, a
 // smaller one, or one with boxes removed give the same pairs.
 TEST(PhysicsBroadPhase, PairsDoNotDependOnTheLastCall) {
-  uint32_t seed = 777;
-  auto next = [&seed](float scale) {
-    seed = seed * 1664525u + 1013904223u;
-    return scale * (float(seed >> 8) / float(1u << 24) - 0.5f);
-  };
+  Scatter next{777};
   std::vector<std::pair<Vec3, float>> placed;
   for (int i = 0; i < 200; i++) placed.push_back({makeVec3(next(40), next(8), next(8)), 0.3f + next(0.5f)});
   std::vector<Box> boxes = boxesAt(placed);
