@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -158,12 +159,19 @@ inline void key(const std::string& window, const std::string& keys) {
   pause(300);
 }
 
-// True once the window shows more than one colour in its `width` × `height`
-// client area: its toolkit has laid out and drawn its controls, so clicks
-// land on them. (A window is mapped, and found, before it is drawn.)
-inline bool drawn(const std::string& window, int width, int height) {
+// What the window's `width` × `height` client area shows: a hash of its
+// pixels, and whether it holds more than one colour. `captured` is false
+// where this cannot be told here.
+struct WindowPicture {
+  bool captured = false;
+  bool varied = false;
+  uint64_t hash = 0;
+};
+
+inline WindowPicture picture(const std::string& window, int width, int height) {
+  WindowPicture result;
   void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-  if (!x11) return true;  // cannot tell: carry on as before
+  if (!x11) return result;
   using OpenDisplay = void* (*)(const char*);
   using GetImage = void* (*)(void*, unsigned long, int, int, unsigned, unsigned, unsigned long, int);
   using GetPixel = unsigned long (*)(void*, int, int);
@@ -174,28 +182,48 @@ inline bool drawn(const std::string& window, int width, int height) {
   auto getPixel = reinterpret_cast<GetPixel>(::dlsym(x11, "XGetPixel"));
   auto destroyImage = reinterpret_cast<DestroyImage>(::dlsym(x11, "XDestroyImage"));
   auto closeDisplay = reinterpret_cast<CloseDisplay>(::dlsym(x11, "XCloseDisplay"));
-  if (!openDisplay || !getImage || !getPixel || !destroyImage || !closeDisplay) return true;
+  if (!openDisplay || !getImage || !getPixel || !destroyImage || !closeDisplay) return result;
   void* display = openDisplay(nullptr);
-  if (!display) return true;
+  if (!display) return result;
   const int zPixmap = 2;
   void* image = getImage(display, std::stoul(window), 0, 0, static_cast<unsigned>(width),
                          static_cast<unsigned>(height), ~0ul, zPixmap);
-  bool varied = false;
   if (image) {
+    result.captured = true;
+    result.hash = 1469598103934665603ull;
     const unsigned long first = getPixel(image, 0, 0);
-    for (int y = 0; y < height && !varied; y += 2)
-      for (int x = 0; x < width && !varied; x += 2) varied = getPixel(image, x, y) != first;
+    for (int y = 0; y < height; y += 2) {
+      for (int x = 0; x < width; x += 2) {
+        const unsigned long pixel = getPixel(image, x, y);
+        result.varied = result.varied || pixel != first;
+        result.hash = (result.hash ^ pixel) * 1099511628211ull;
+      }
+    }
     destroyImage(image);
   }
   closeDisplay(display);
-  return varied;
+  return result;
 }
 
-// Waits up to `seconds` for the window to be drawn (see drawn); false if it is not.
+// True once the window shows more than one colour in its `width` × `height`
+// client area: its toolkit has begun to lay out and draw its controls. (A
+// window is mapped, and found, before it is drawn.)
+inline bool drawn(const std::string& window, int width, int height) {
+  const WindowPicture now = picture(window, width, height);
+  return !now.captured || now.varied;  // cannot tell: carry on as before
+}
+
+// Waits up to `seconds` for the window to be drawn and to stay as it is for
+// 300 ms: then its toolkit has laid out and drawn every control, lists
+// included, so clicks land where they should. False if that does not happen.
 inline bool waitUntilDrawn(const std::string& window, int width, int height, int seconds = 10) {
-  for (int i = 0; i < seconds * 10; ++i) {
-    if (drawn(window, width, height)) return true;
-    pause(100);
+  WindowPicture before;
+  for (int waited = 0; waited <= seconds * 1000; waited += 300) {
+    const WindowPicture now = picture(window, width, height);
+    if (!now.captured) return true;  // cannot tell: carry on as before
+    if (now.varied && before.captured && now.hash == before.hash) return true;
+    before = now;
+    pause(300);
   }
   return false;
 }

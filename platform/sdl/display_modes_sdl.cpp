@@ -1,8 +1,10 @@
 #include <SDL.h>
 
+#include <cstdlib>
 #include <initializer_list>
 
 #include "platform/display_modes.h"
+#include "platform/sdl/sdl_internal.h"
 
 namespace {
 
@@ -14,16 +16,27 @@ int bitsOfFormat(Uint32 format) {
   return -1;
 }
 
-// The video subsystem is kept for the rest of the run: the main window needs it.
-bool startVideo() {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  return SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
-
 }  // namespace
 
+// Where an X display is named and no driver is asked for, the video must be
+// X's: left to itself, SDL takes the next driver when X turns it away for a
+// moment, down to one that draws nowhere, and the launcher would list no
+// display modes and the game run on without a window. A few tries ride over
+// such a moment; after them the failure is said by the caller.
+bool startSdlVideo() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+  const bool onX = std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER");
+  if (onX) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  for (int attempt = 1;; attempt++) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (!onX || attempt == 5) return false;
+    SDL_Delay(200);
+  }
+}
+
 int enumerateDisplayModes(DisplayMode* modes, int capacity) {
-  if (!startVideo()) return 0;
+  if (!startSdlVideo()) return 0;
   int available = SDL_GetNumDisplayModes(0);
   // The first format (padded 32-bit, then 32-bit with alpha) the display has
   // any mode in is the one offered.
@@ -41,7 +54,7 @@ int enumerateDisplayModes(DisplayMode* modes, int capacity) {
 
 bool desktopResolution(int* width, int* height) {
   SDL_DisplayMode mode;
-  if (!startVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+  if (!startSdlVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
   *width = mode.w;
   *height = mode.h;
   return true;
