@@ -79,7 +79,7 @@ void clipPolyhedron(Box& dst, Box& src, Vec3 n, float d) {
   bool anyKept = false;
   for (int i = 0; i < src.vertexCount; i++) {
     Vertex& v = src.vertices[i];
-    v.side = dot(n, v.position) > d ? 1 : 0;
+    v.side = keptByPlane(v.position, n, d) ? 1 : 0;
     v.newIndex = -1;
     anyKept = anyKept || v.side;
   }
@@ -151,8 +151,14 @@ void clipPolyhedron(Box& dst, Box& src, Vec3 n, float d) {
 
 bool keepsEveryVertex(const Box& src, Vec3 n, float d) {
   for (int i = 0; i < src.vertexCount; i++)
-    if (!(dot(n, src.vertices[i].position) > d)) return false;
+    if (!keptByPlane(src.vertices[i].position, n, d)) return false;
   return true;
+}
+
+bool keepsAnyVertex(const Box& src, Vec3 n, float d) {
+  for (int i = 0; i < src.vertexCount; i++)
+    if (keptByPlane(src.vertices[i].position, n, d)) return true;
+  return false;
 }
 
 bool isOwnClipCopy(const Box& src) {

@@ -69,15 +69,6 @@ float surfaceMeasure(const Box& overlap) {
   return sum;
 }
 
-// True when some vertex of `box` lies strictly above the plane dot(n, p) = d,
-// by the very comparison the clipper sorts vertices with: when none does, a
-// clip of `box` by that plane keeps nothing.
-bool keepsAnyVertex(const Box& box, Vec3 n, float d) {
-  for (int i = 0; i < box.vertexCount; i++)
-    if (dot(n, box.vertices[i].position) > d) return true;
-  return false;
-}
-
 // R = A.orientation · B.orientationᵀ, which turns B's face normals into A's
 // frame, kept by columns: column j is A's columns weighed by row j of B, so
 // lane i is a[i][0]·b[j][0] + a[i][1]·b[j][1] + a[i][2]·b[j][2], the products
