@@ -22,8 +22,10 @@ int bitsOfFormat(Uint32 format) {
 // X's: left to itself, SDL takes the next driver when X turns it away for a
 // moment, down to one that draws nowhere, and the launcher would list no
 // display modes and the game run on without a window. A few tries ride over
-// such a moment; after them the failure is said by the caller.
+// such a moment; after them the failure is said by the caller. The video
+// brings SDL's events with it.
 bool startSdlVideo() {
+  // SIGINT and SIGTERM keep their usual meaning; the close box stays ignored.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
   const bool onX = std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER");

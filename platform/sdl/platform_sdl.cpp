@@ -48,9 +48,7 @@ static void useChosenDisplayMode(int width, int height) {
 
 bool platformOpenMainWindow(const char* title, int width, int height, bool isWindowed) {
   const NearestRounding nearest;
-  // SIGINT and SIGTERM keep their usual meaning; the close box stays ignored.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (!startSdlVideo() || SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+  if (!startSdlVideo()) {
     SDL_Log("Cannot start the video system: %s", SDL_GetError());
     return false;
   }
