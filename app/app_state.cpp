@@ -4,20 +4,13 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "sim/simulation.h"
 
 uint8_t windowed;
-int windowWidth;
-int windowHeight;
 int quitRequested;
-int paused;
 int64_t nextTick;
 int tickRate;
 int tickDivisor;
-uint8_t keyDown[256];
-uint8_t keyPressed[256];
-int escapePressed;
-int clickX;
-int clickY;
 uint8_t cursorShown;
 int modeWidth;
 int modeHeight;
@@ -27,18 +20,18 @@ int soundOn;
 
 void resetAppState() {
   windowed = 0;
-  windowWidth = 1024;
-  windowHeight = 768;
+  world.input.windowWidth = 1024;
+  world.input.windowHeight = 768;
   quitRequested = 0;
-  paused = 0;
+  world.input.paused = 0;
   nextTick = 0;
   tickRate = 120;
   tickDivisor = 1;
-  std::memset(keyDown, 0, sizeof keyDown);
-  std::memset(keyPressed, 0, sizeof keyPressed);
-  escapePressed = 0;
-  clickX = -1;
-  clickY = 0;
+  std::memset(world.input.keyDown, 0, sizeof world.input.keyDown);
+  std::memset(world.input.keyPressed, 0, sizeof world.input.keyPressed);
+  world.input.escapePressed = 0;
+  world.input.clickX = -1;
+  world.input.clickY = 0;
   cursorShown = 1;
   modeWidth = 0;
   modeHeight = 0;
@@ -53,24 +46,6 @@ struct InitialValues {
   InitialValues() { resetAppState(); }
 } initialValues;
 }  // namespace
-
-void onKeyDown(int scanCode) {
-  if (scanCode <= 0 || scanCode > 255) return;
-  if (scanCode == scan::Escape) escapePressed = 1;
-  keyDown[scanCode] = 1;
-  keyPressed[scanCode] = 1;
-}
-
-void onKeyUp(int scanCode) {
-  if (scanCode <= 0 || scanCode > 255) return;
-  keyDown[scanCode] = 0;
-}
-
-void onLeftClick(int x, int y) {
-  // The window reports 16-bit unsigned client coordinates.
-  clickX = x & 0xFFFF;
-  clickY = y & 0xFFFF;
-}
 
 void setCursorShown(uint8_t show) {
   if (show == cursorShown) return;

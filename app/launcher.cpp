@@ -7,7 +7,7 @@
 
 #include "app/online_choice.h"
 #include "game/game_flow.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "platform/launcher.h"
 #include "script/arena.h"
 #include "script/arena_build.h"

@@ -17,6 +17,7 @@
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "render/scene.h"
+#include "sim/simulation.h"
 
 int64_t tickClock() {
   uint64_t ms = platformMilliseconds();
@@ -35,17 +36,17 @@ void mainLoopPass(void (*frame)(bool draw)) {
   int64_t now = tickClock();
   if (now > nextTick) {
     nextTick += 1;
-    if (keyDown[scan::Key9]) {
+    if (world.input.keyDown[scan::Key9]) {
       frame(false);
       frame(false);
       frame(false);
     }
     if (now - nextTick > 20) nextTick = now;
     frame(nextTick == now);
-    if (keyDown[scan::Key8]) nextTick += 3;
-    if (keyPressed[scan::Key7]) {
-      paused = !paused;
-      keyPressed[scan::Key7] = 0;
+    if (world.input.keyDown[scan::Key8]) nextTick += 3;
+    if (world.input.keyPressed[scan::Key7]) {
+      world.input.paused = !world.input.paused;
+      world.input.keyPressed[scan::Key7] = 0;
     }
   } else {
     // The next tick is due once the clock passes nextTick.
@@ -78,12 +79,12 @@ void applyCommandLine(const char* commandLine) {
 
 bool startGame() {
   if (windowed) {
-    if (!platformOpenMainWindow("Tumblefolk", windowWidth, windowHeight, true)) return false;
+    if (!platformOpenMainWindow("Tumblefolk", world.input.windowWidth, world.input.windowHeight, true)) return false;
   } else {
     // Full screen in the chosen display mode, whose size the window takes.
     if (!platformOpenMainWindow("Tumblefolk", modeWidth, modeHeight, false)) return false;
-    windowWidth = modeWidth;
-    windowHeight = modeHeight;
+    world.input.windowWidth = modeWidth;
+    world.input.windowHeight = modeHeight;
   }
   platformPumpEvents();
   initSoundEffects();

@@ -14,7 +14,7 @@
 #include "app/tick_input.h"
 #include "game/game_flow.h"
 #include "game/peer_input.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "game/world_hash.h"
 #include "net/lockstep.h"
 #include "net/pad_keys.h"

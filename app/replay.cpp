@@ -13,7 +13,7 @@
 #include "app/atomic_file.h"
 #include "game/camera.h"
 #include "game/game_flow.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "game/world_hash.h"
 #include "render/projection.h"
 
@@ -520,8 +520,8 @@ void captureSetUp(ReplayStart& s) {
   s.arenaText = world.arenaIndex != 0 ? arenaText(world.arenaIndex) : "";
   s.variationRandom = world.variationRandom;
   s.fragmentsHarden = world.fragmentsHarden;
-  std::memcpy(s.slots, slotDrivers, sizeof s.slots);
-  std::memcpy(s.peerKeyDown, peerKeyDown, sizeof s.peerKeyDown);
+  std::memcpy(s.slots, world.input.slotDrivers, sizeof s.slots);
+  std::memcpy(s.peerKeyDown, world.input.peerKeyDown, sizeof s.peerKeyDown);
 }
 
 void captureState(ReplayStart& s) {
@@ -531,19 +531,19 @@ void captureState(ReplayStart& s) {
   s.selectedMenuItem = world.selectedMenuItem, s.menuFade = world.menuFade;
   s.menuEnteredOnce = world.menuEnteredOnce, s.throwCooldown = world.throwCooldown;
   ReplayCamera& c = s.camera;
-  c = {camera.camPos,       camera.camVel,  camera.prevTarget,    camera.camPitch,   camera.camYaw,
-       camera.camRoll,      camera.camPitchRate, camera.camYawRate, camera.camRollRate, camera.viewYaw,
-       camera.viewYawOffset, camera.orbitAngle, camera.zoom,       camera.zoomRate,   camera.groupCentre};
+  c = {world.camera.camPos,       world.camera.camVel,  world.camera.prevTarget,    world.camera.camPitch,   world.camera.camYaw,
+       world.camera.camRoll,      world.camera.camPitchRate, world.camera.camYawRate, world.camera.camRollRate, world.camera.viewYaw,
+       world.camera.viewYawOffset, world.camera.orbitAngle, world.camera.zoom,       world.camera.zoomRate,   world.camera.groupCentre};
   s.cameraPosition = world.cameraPosition, s.cameraOrientation = world.cameraOrientation;
-  s.pickOriginX = pickOriginX, s.pickOriginY = pickOriginY, s.pickScaleX = pickScaleX, s.pickScaleY = pickScaleY;
-  std::memcpy(s.keyDown, keyDown, sizeof s.keyDown);
-  std::memcpy(s.keyPressed, keyPressed, sizeof s.keyPressed);
-  s.escapePressed = escapePressed ? 1 : 0;
-  s.clickX = clickX, s.clickY = clickY;
-  s.paused = paused ? 1 : 0;
-  s.windowWidth = windowWidth, s.windowHeight = windowHeight;
-  std::memcpy(s.pads, pads, sizeof s.pads);
-  s.padCrossX = padCrossX, s.padCrossY = padCrossY;
+  s.pickOriginX = world.input.pickOriginX, s.pickOriginY = world.input.pickOriginY, s.pickScaleX = world.input.pickScaleX, s.pickScaleY = world.input.pickScaleY;
+  std::memcpy(s.keyDown, world.input.keyDown, sizeof s.keyDown);
+  std::memcpy(s.keyPressed, world.input.keyPressed, sizeof s.keyPressed);
+  s.escapePressed = world.input.escapePressed ? 1 : 0;
+  s.clickX = world.input.clickX, s.clickY = world.input.clickY;
+  s.paused = world.input.paused ? 1 : 0;
+  s.windowWidth = world.input.windowWidth, s.windowHeight = world.input.windowHeight;
+  std::memcpy(s.pads, world.input.pads, sizeof s.pads);
+  s.padCrossX = world.input.padCrossX, s.padCrossY = world.input.padCrossY;
   s.startHash = worldHash();
 }
 
@@ -554,21 +554,21 @@ void restoreState(const ReplayStart& s) {
   world.selectedMenuItem = s.selectedMenuItem, world.menuFade = s.menuFade;
   world.menuEnteredOnce = s.menuEnteredOnce, world.throwCooldown = s.throwCooldown;
   const ReplayCamera& c = s.camera;
-  camera.camPos = c.camPos, camera.camVel = c.camVel, camera.prevTarget = c.prevTarget;
-  camera.camPitch = c.camPitch, camera.camYaw = c.camYaw, camera.camRoll = c.camRoll;
-  camera.camPitchRate = c.camPitchRate, camera.camYawRate = c.camYawRate, camera.camRollRate = c.camRollRate;
-  camera.viewYaw = c.viewYaw, camera.viewYawOffset = c.viewYawOffset, camera.orbitAngle = c.orbitAngle;
-  camera.zoom = c.zoom, camera.zoomRate = c.zoomRate, camera.groupCentre = c.groupCentre;
+  world.camera.camPos = c.camPos, world.camera.camVel = c.camVel, world.camera.prevTarget = c.prevTarget;
+  world.camera.camPitch = c.camPitch, world.camera.camYaw = c.camYaw, world.camera.camRoll = c.camRoll;
+  world.camera.camPitchRate = c.camPitchRate, world.camera.camYawRate = c.camYawRate, world.camera.camRollRate = c.camRollRate;
+  world.camera.viewYaw = c.viewYaw, world.camera.viewYawOffset = c.viewYawOffset, world.camera.orbitAngle = c.orbitAngle;
+  world.camera.zoom = c.zoom, world.camera.zoomRate = c.zoomRate, world.camera.groupCentre = c.groupCentre;
   world.cameraPosition = s.cameraPosition, world.cameraOrientation = s.cameraOrientation;
-  pickOriginX = s.pickOriginX, pickOriginY = s.pickOriginY, pickScaleX = s.pickScaleX, pickScaleY = s.pickScaleY;
-  std::memcpy(keyDown, s.keyDown, sizeof s.keyDown);
-  std::memcpy(keyPressed, s.keyPressed, sizeof s.keyPressed);
-  escapePressed = s.escapePressed;
-  clickX = s.clickX, clickY = s.clickY;
-  paused = s.paused;
-  windowWidth = s.windowWidth, windowHeight = s.windowHeight;
-  std::memcpy(pads, s.pads, sizeof pads);
-  padCrossX = s.padCrossX, padCrossY = s.padCrossY;
+  world.input.pickOriginX = s.pickOriginX, world.input.pickOriginY = s.pickOriginY, world.input.pickScaleX = s.pickScaleX, world.input.pickScaleY = s.pickScaleY;
+  std::memcpy(world.input.keyDown, s.keyDown, sizeof s.keyDown);
+  std::memcpy(world.input.keyPressed, s.keyPressed, sizeof s.keyPressed);
+  world.input.escapePressed = s.escapePressed;
+  world.input.clickX = s.clickX, world.input.clickY = s.clickY;
+  world.input.paused = s.paused;
+  world.input.windowWidth = s.windowWidth, world.input.windowHeight = s.windowHeight;
+  std::memcpy(world.input.pads, s.pads, sizeof world.input.pads);
+  world.input.padCrossX = s.padCrossX, world.input.padCrossY = s.padCrossY;
 }
 
 void finishRecording() {
@@ -604,7 +604,7 @@ void startRecordingMatches(const std::string& path) {
   // A match whose world is still standing (the runner builds it before
   // recording starts) is taken by the next recordAfterTick.
   recorder.seenMatch = matchNote.builtWorld == worldSerial ? matchNote.serial - 1 : matchNote.serial;
-  recorder.lastPaused = paused;
+  recorder.lastPaused = world.input.paused;
 }
 
 void stopRecordingMatches() {
@@ -617,15 +617,15 @@ void recordBeforeTick(const TickInput& input) {
   if (!r.on) return;
   r.pending.count = 0;
   // A pause toggled by the main loop between ticks is an input like any other.
-  if (paused != r.lastPaused) r.pending.add(pauseEvent(paused));
-  r.lastPaused = paused;
+  if (world.input.paused != r.lastPaused) r.pending.add(pauseEvent(world.input.paused));
+  r.lastPaused = world.input.paused;
   for (int i = 0; i < input.count; i++) r.pending.add(input.events[i]);
 }
 
 void recordAfterTick() {
   Recorder& r = recorder;
   if (!r.on) return;
-  r.lastPaused = paused;
+  r.lastPaused = world.input.paused;
   bool sameWorld = r.recording && worldSerial == r.worldOfMatch;
   if (sameWorld) {
     Replay& p = r.replay;
@@ -674,7 +674,7 @@ bool ReplayStart::playedOnline() const {
   for (const SlotDriver& d : slots)
     if (d.kind >= 0) return true;
   for (int source = 1; source < maxInputSources; source++)
-    for (uint8_t k : peerKeyDown[source])
+    for (uint8_t k : world.input.peerKeyDown[source])
       if (k) return true;
   return false;
 }
@@ -693,8 +693,8 @@ bool beginReplay(const Replay& replay) {
   setLoadedArenaText(s.arenaIndex != 0 ? text.c_str() : nullptr);
   world.variationRandom = s.variationRandom;
   world.fragmentsHarden = s.fragmentsHarden;
-  std::memcpy(slotDrivers, s.slots, sizeof slotDrivers);
-  std::memcpy(peerKeyDown, s.peerKeyDown, sizeof peerKeyDown);
+  std::memcpy(world.input.slotDrivers, s.slots, sizeof world.input.slotDrivers);
+  std::memcpy(world.input.peerKeyDown, s.peerKeyDown, sizeof world.input.peerKeyDown);
   newMatch();
   restoreState(s);
   checkHash(0, s.startHash);

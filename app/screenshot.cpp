@@ -9,7 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/notes.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "platform/gl_backend.h"
 #include "render/scene.h"
 

@@ -5,6 +5,7 @@
 #include "game/peer_input.h"
 #include "render/nearest_rounding.h"
 #include "render/projection.h"
+#include "sim/simulation.h"
 
 namespace {
 TickInput posted;
@@ -68,7 +69,7 @@ void applyTickInput(const TickInput& input) {
       case InputKeyUp: onKeyUp(e.code); break;
       case InputSlotDriver: onSlotDriver(e.code, e.x, e.y); break;
       case InputClick: onLeftClick(e.x, e.y); break;
-      case InputPause: paused = e.code ? 1 : 0; break;
+      case InputPause: world.input.paused = e.code ? 1 : 0; break;
       case InputPadAttach: onPadAttached(e.code); break;
       case InputPadDetach: onPadDetached(e.code); break;
       case InputPadButton: onPadButton(e.code >> 8, e.code & 0xFF, e.x); break;
@@ -77,8 +78,8 @@ void applyTickInput(const TickInput& input) {
         if (e.x > 0 && e.y > 0) {
           // Worked out as at start-up, whatever rounding the tick has set.
           const NearestRounding nearest;
-          windowWidth = e.x;
-          windowHeight = e.y;
+          world.input.windowWidth = e.x;
+          world.input.windowHeight = e.y;
           setPickFactors();
         }
         break;

@@ -4,11 +4,12 @@
 // until the next tick starts; replays store exactly these lists.
 #include <cstdint>
 
+
 enum InputKind : uint8_t {
   InputKeyDown = 1,  // code: set-1 scan code
   InputKeyUp = 2,    // code: set-1 scan code
   InputClick = 3,    // x, y: window pixel of a left click
-  InputPause = 4,    // code: the new value of `paused` (keys 7 of the main loop)
+  InputPause = 4,    // code: the new value of `world.input.paused` (keys 7 of the main loop)
   InputPadAttach = 5,  // code: pad plugged in
   InputPadDetach = 6,  // code: pad unplugged
   InputPadButton = 7,  // code: pad * 256 + button; x: 1 down, 0 up

@@ -9,6 +9,7 @@
 #include "audio/wave_reader.h"
 #include "data/sound_recordings.h"
 #include "platform/audio.h"
+#include "sim/tick_events.h"
 
 SoundEffectsState soundEffects;
 
@@ -125,4 +126,12 @@ void playSound(int soundId, float frequencyFactor, float volume, int channel) {
   soundPlay(handle);
   if (channel >= 0 && channel < SoundChannelCount)
     soundEffects.channels[channel] = SlotReference{static_cast<int16_t>(soundId), static_cast<int16_t>(slot)};
+}
+
+void playQueuedSounds() {
+  for (int i = 0; i < tickEvents.soundCount; i++) {
+    const SoundEvent& s = tickEvents.sounds[i];
+    playSound(s.soundId, s.frequencyFactor, s.volume, s.channel);
+  }
+  tickEvents.soundCount = 0;
 }

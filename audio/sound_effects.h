@@ -17,3 +17,5 @@ int soundVolumeHundredths(float volume);
 // within the 100 .. 200000 Hz a device plays; a factor that is not a number
 // plays the base frequency.
 int soundFrequency(int baseFrequency, float factor);
+// Plays the sounds the tick queued (sim/tick_events.h), in order, and empties the queue.
+void playQueuedSounds();

@@ -6,7 +6,8 @@
 
 #include "app/app_state.h"
 #include "game/game_flow.h"
-#include "game/world.h"
+#include "physics/step_scratch.h"
+#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
 
@@ -21,6 +22,6 @@ inline void emptyBenchWorld() {
   world.gameState = StateWaiting;
   world.tickCount = 0;
   world.matchStartTick = 0;
-  world.contactCount = 0;
+  stepScratch.contactCount = 0;
   for (int& p : world.placeOf) p = -1;
 }

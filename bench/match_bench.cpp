@@ -14,9 +14,10 @@
 #include "characters/dojo.h"
 #include "characters/men.h"
 #include "game/game_flow.h"
-#include "game/world.h"
-#include "physics/joints.h"
 #include "physics/step.h"
+#include "sim/simulation.h"
+#include "physics/joints.h"
+#include "game/world_step.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void setPercentiles(benchmark::State& state, std::vector<double>& micros, const 
 
 void tick() {
   world.tickCount += 1;
-  physicsStep();
+  stepWorld();
 }
 
 // A fresh 4-computer match, run on until the fight is under way.

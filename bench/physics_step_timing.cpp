@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "bench/bench_world.h"
-#include "game/world.h"
+#include "physics/step.h"
+#include "physics/step_scratch.h"
+#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
-#include "physics/step.h"
+#include "game/world_step.h"
 
 namespace {
 std::atomic<long> allocationCount{0};
@@ -43,7 +45,7 @@ void timePhysicsSteps(benchmark::State& state, void (*build)(), int warmup) {
   linkJoints();
   for (int i = 0; i < warmup; i++) {
     world.tickCount += 1;
-    physicsStep();
+    stepWorld();
   }
   std::vector<double> micros;
   micros.reserve(1 << 20);
@@ -52,7 +54,7 @@ void timePhysicsSteps(benchmark::State& state, void (*build)(), int warmup) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     world.tickCount += 1;
-    physicsStep();
+    stepWorld();
     auto end = std::chrono::steady_clock::now();
     if (micros.size() < micros.capacity()) micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     steps += 1;
@@ -65,6 +67,6 @@ void timePhysicsSteps(benchmark::State& state, void (*build)(), int warmup) {
   int awake = 0;
   for (int i = 0; i < world.boxCount; i++) awake += !world.boxes[i].asleep && !world.boxes[i].isStatic;
   state.counters["awake_boxes"] = awake;
-  state.counters["contacts"] = world.contactCount;
+  state.counters["contacts"] = stepScratch.contactCount;
   std::fesetround(FE_TONEAREST);
 }

@@ -9,7 +9,8 @@
 
 #include "app/app_state.h"
 #include "bench/bench_world.h"
-#include "game/world.h"
+#include "render/render_state.h"
+#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "platform/gl_backend.h"
 #include "render/box_geometry.h"
@@ -56,19 +57,19 @@ void BM_FrameFrontEnd12Lights(benchmark::State& state) {
       for (int b = 0; b < world.boxCount; ++b) buildBoxGeometry(world.boxes[b]);
       sortPassTriangles();
       // The copy into the mapped vertex buffer, in material order.
-      for (int t = 0; t < world.passTriangleCount; ++t) {
-        const SceneVertex* source = world.passVertices + 3 * world.sortedTriangles[t];
+      for (int t = 0; t < renderState.passTriangleCount; ++t) {
+        const SceneVertex* source = renderState.passVertices + 3 * renderState.sortedTriangles[t];
         upload[3 * t] = source[0];
         upload[3 * t + 1] = source[1];
         upload[3 * t + 2] = source[2];
       }
-      triangles = world.passTriangleCount;
+      triangles = renderState.passTriangleCount;
     }
     benchmark::DoNotOptimize(upload.data());
   }
   state.counters["boxes"] = world.boxCount;
   state.counters["trianglesPerPass"] = triangles;
-  state.counters["shadowTrianglesPerPass"] = world.shadowVertexCount / 3;
+  state.counters["shadowTrianglesPerPass"] = renderState.shadowVertexCount / 3;
   std::fesetround(FE_TONEAREST);
 }
 BENCHMARK(BM_FrameFrontEnd12Lights)->Unit(benchmark::kMicrosecond);
@@ -85,7 +86,7 @@ void BM_QueueFrameText(benchmark::State& state) {
     beginText();
     for (int man = 0; man < 4; ++man) drawText(-0.7f + 0.35f * man, 0.5f, "Wrestler 1  3 wins", 0xFFFFFFFFu);
     drawText(-0.3f, 0.1f, "Round over\nPress space to go on", 0xFFFFC000u);
-    benchmark::DoNotOptimize(world.textVertices[0]);
+    benchmark::DoNotOptimize(renderState.textVertices[0]);
   }
 }
 BENCHMARK(BM_QueueFrameText)->Unit(benchmark::kMicrosecond);
@@ -113,7 +114,7 @@ void BM_FrameGl1024x768(benchmark::State& state) {
   buildScene();
   lightCount = static_cast<int>(state.range(0));
   shadowsOn = lightCount == 1 ? 0 : 1;
-  world.sceneBrightness = 0xFFFEFE;
+  renderState.sceneBrightness = 0xFFFEFE;
   for (auto _ : state) renderScene(world.boxes, world.boxCount);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   std::fesetround(FE_TONEAREST);

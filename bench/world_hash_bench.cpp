@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "game/game_flow.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "game/world_hash.h"
 
 namespace {

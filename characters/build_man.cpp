@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "characters/body_plan.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "physics/box.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"

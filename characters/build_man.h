@@ -1,6 +1,6 @@
 #pragma once
 // Building one wrestler from the body plan.
-#include "characters/character_state.h"
+#include "sim/character_state.h"
 #include "physics/vec3.h"
 
 struct Joint;

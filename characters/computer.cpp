@@ -8,7 +8,7 @@
 #include "characters/man_step.h"
 #include "characters/measure.h"
 #include "characters/routine.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "physics/box.h"
 #include "physics/mat3.h"
 

@@ -2,7 +2,7 @@
 // Computer opponents.
 #include <cstdint>
 
-#include "characters/character_state.h"
+#include "sim/character_state.h"
 #include "physics/vec3.h"
 
 // The command word of a computer wrestler for this step.

@@ -2,7 +2,7 @@
 
 #include "app/app_state.h"
 #include "characters/men.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "physics/box.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"

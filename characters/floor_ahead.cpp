@@ -1,7 +1,7 @@
 #include "characters/floor_ahead.h"
 
 #include "characters/body_plan.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "physics/box.h"
 #include "physics/mat3.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Whether the ground a wrestler stands on goes on in some direction.
-#include "characters/character_state.h"
+#include "sim/character_state.h"
 #include "physics/vec3.h"
 
 // How far ahead of its feet a wrestler looks for floor before it lets itself

@@ -9,7 +9,7 @@
 #include "app/app_state.h"
 #include "characters/body_plan.h"
 #include "characters/measure.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "physics/box.h"
 #include "physics/mat3.h"
 
@@ -63,7 +63,7 @@ void planBalanceStep(Man& man, ManStep& step) {
 }
 
 void standing(Man& man, ManStep& step) {
-  man.weightShift = keyDown[3] ? 1.0f : 0.5f;
+  man.weightShift = world.input.keyDown[3] ? 1.0f : 0.5f;
   man.gaitTimer += 1;
   man.footOffset[0].y = man.standHeight;
   man.footOffset[1].y = man.standHeight;

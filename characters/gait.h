@@ -1,6 +1,6 @@
 #pragma once
 // The leg state machine: standing, stepping, down, getting up, rolling, swimming.
-#include "characters/character_state.h"
+#include "sim/character_state.h"
 #include "characters/man_step.h"
 
 // Gait states.

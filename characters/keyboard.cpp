@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "game/peer_input.h"
+#include "sim/simulation.h"
 
 namespace {
 // Scan code tested for each command bit, one row per keyboard player.
@@ -12,7 +13,7 @@ const uint8_t commandKeys[2][6] = {
 }  // namespace
 
 int32_t keyboardCommands(int kind, int source) {
-  const uint8_t* held = source > 0 && source < maxInputSources ? peerKeyDown[source] : keyDown;
+  const uint8_t* held = source > 0 && source < maxInputSources ? world.input.peerKeyDown[source] : world.input.keyDown;
   int32_t q = 0;
   for (int i = 0; i < 6; i++)
     if (held[commandKeys[kind][i]] != 0) q |= 1 << i;

@@ -3,7 +3,7 @@
 // routines. Made fresh for every updateMan call; nothing carries over.
 #include <cstdint>
 
-#include "characters/character_state.h"
+#include "sim/character_state.h"
 #include "physics/vec3.h"
 
 // Command bits of a wrestler's step (keyboard or computer).

@@ -1,6 +1,6 @@
 #pragma once
 // Whole-body measurements of a wrestler, over its 15 boxes.
-#include "characters/character_state.h"
+#include "sim/character_state.h"
 #include "physics/vec3.h"
 
 // Mass-weighted mean position; (0, 0, 0) when it lies more than 1000 from the origin.

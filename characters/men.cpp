@@ -7,7 +7,7 @@
 #include "characters/routine.h"
 #include "characters/update_man.h"
 #include "game/peer_input.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 
 namespace {
 

@@ -8,12 +8,10 @@ void clearWrestlerSlots();
 void placeMen();
 // Per step, after integration: fall rule, commands, bout, stepping, balance.
 void updateAllMen();
-// Once per step before the solver iterations, after loadSolverBodies: each
-// motor's pose error, from the poses and targets, which the iterations leave alone.
-void prepareMotors();
-// Inside each solver iteration: the wrestlers' joint motors, as prepared,
-// on the solver's copy of the bodies' motion (solverBodies).
-void driveMotorRows();
-// Both of the above once on the boxes themselves (a single motor pass on the
+// The step's motor source: one motor row for each joint of each wrestler,
+// aiming at its target (the step works out each pose error once, before the
+// iterations, which leave poses and targets alone).
+void addWrestlerMotors();
+// The motors once on the boxes themselves (a single motor pass on the
 // current poses).
 void driveMotors();

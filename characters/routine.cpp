@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "app/app_state.h"
-#include "game/tick_events.h"
+#include "sim/tick_events.h"
 #include "characters/body_plan.h"
 #include "characters/gait.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "physics/box.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The bout routine (waiting, crouching at the line, bows, cheers) and the pushes.
-#include "characters/character_state.h"
+#include "sim/character_state.h"
 #include "characters/man_step.h"
 
 // Routine states.

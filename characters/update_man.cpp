@@ -18,7 +18,7 @@
 #include "characters/routine.h"
 #include "characters/water.h"
 #include "game/fall_rule.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "physics/box.h"
 #include "physics/mat3.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // One wrestler's behaviour for one step.
-#include "characters/character_state.h"
+#include "sim/character_state.h"
 
 // Measures, reads commands, runs routines and gait, then balance and pose.
 void updateMan(Man& man, Man* opponent);

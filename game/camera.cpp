@@ -4,22 +4,22 @@
 
 #include "app/app_state.h"
 #include "characters/measure.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 
 Camera camera = {
     {0, 15, -100}, {0, 0, 0}, {0, 0, 0}, 0, 0, 0, 0, 0, 0, 1.5f, 0.5f, 0, 10, 0, {0, 0, 0},
 };
 
 void resetCamera() {
-  camera.camPos = makeVec3(0, 15, -100);
-  camera.camVel = makeVec3(0, 0, 0);
-  camera.prevTarget = makeVec3(0, 0, 0);
-  camera.camPitch = camera.camYaw = camera.camRoll = 0;
-  camera.camPitchRate = camera.camYawRate = camera.camRollRate = 0;
-  camera.viewYaw = 1.5f;
-  camera.viewYawOffset = 0.5f;
-  camera.orbitAngle = 0;
-  camera.zoom = 10;
+  world.camera.camPos = makeVec3(0, 15, -100);
+  world.camera.camVel = makeVec3(0, 0, 0);
+  world.camera.prevTarget = makeVec3(0, 0, 0);
+  world.camera.camPitch = world.camera.camYaw = world.camera.camRoll = 0;
+  world.camera.camPitchRate = world.camera.camYawRate = world.camera.camRollRate = 0;
+  world.camera.viewYaw = 1.5f;
+  world.camera.viewYawOffset = 0.5f;
+  world.camera.orbitAngle = 0;
+  world.camera.zoom = 10;
 }
 
 namespace {
@@ -28,10 +28,10 @@ namespace {
 // toward the farthest centre with a growing or shrinking step. Returns the radius.
 float findGroupCentre(const Vec3* centres, int count) {
   if (count == 0) {
-    camera.groupCentre = makeVec3(0, 0, 0);
+    world.camera.groupCentre = makeVec3(0, 0, 0);
     return 50;
   }
-  Vec3 c = camera.groupCentre;
+  Vec3 c = world.camera.groupCentre;
   float step = 0.1f, best = 1e35f, maxd = 0;
   Vec3 previousC = c, previousD = makeVec3(0, 0, 0);
   for (int iteration = 0; iteration < 64; ++iteration) {
@@ -56,7 +56,7 @@ float findGroupCentre(const Vec3* centres, int count) {
     previousD = d;
     addTo(c, scale(d, step));
   }
-  camera.groupCentre = previousC;
+  world.camera.groupCentre = previousC;
   return std::sqrt(maxd);
 }
 
@@ -64,20 +64,20 @@ float findGroupCentre(const Vec3* centres, int count) {
 float readCameraKeys() {
   float orbitStep = 0;
   if (world.gameState == StateOver || world.gameState == StateHiddenPart) {
-    camera.viewYawOffset = 0;
+    world.camera.viewYawOffset = 0;
     float speed = world.gameState == StateHiddenPart ? 0.02f : 0.008f;
-    if (keyDown[scan::PageUp]) orbitStep = speed;
-    if (keyDown[scan::Home]) orbitStep -= speed;
+    if (world.input.keyDown[scan::PageUp]) orbitStep = speed;
+    if (world.input.keyDown[scan::Home]) orbitStep -= speed;
   } else {
-    camera.viewYawOffset = world.gameState == StateFighting ? 0.5f : 0;
+    world.camera.viewYawOffset = world.gameState == StateFighting ? 0.5f : 0;
   }
-  if (keyDown[scan::KeypadPlus]) camera.zoomRate -= 0.017f;
-  if (keyDown[scan::KeypadMinus]) camera.zoomRate += 0.017f;
-  camera.zoomRate *= 0.9f;
-  camera.zoom += camera.zoomRate;
-  if (camera.zoom < minZoom) camera.zoom = minZoom;
-  if (camera.zoom > maxZoom) camera.zoom = maxZoom;
-  camera.orbitAngle += orbitStep;
+  if (world.input.keyDown[scan::KeypadPlus]) world.camera.zoomRate -= 0.017f;
+  if (world.input.keyDown[scan::KeypadMinus]) world.camera.zoomRate += 0.017f;
+  world.camera.zoomRate *= 0.9f;
+  world.camera.zoom += world.camera.zoomRate;
+  if (world.camera.zoom < minZoom) world.camera.zoom = minZoom;
+  if (world.camera.zoom > maxZoom) world.camera.zoom = maxZoom;
+  world.camera.orbitAngle += orbitStep;
   return orbitStep;
 }
 
@@ -93,50 +93,50 @@ void findDestination(const Vec3* centres, int count, Vec3 secondCentreNow, float
   float dist = 50;
   if (count == 2) {
     q = secondCentreNow;
-    dist = 1.37f * std::sqrt(lengthSquared(sub(t, q))) + 3 * camera.zoom - 20;
+    dist = 1.37f * std::sqrt(lengthSquared(sub(t, q))) + 3 * world.camera.zoom - 20;
   } else if (count >= 3) {
-    t = q = camera.groupCentre;
-    dist = camera.zoom * 0.1f * radius * 2.8f;
+    t = q = world.camera.groupCentre;
+    dist = world.camera.zoom * 0.1f * radius * 2.8f;
   }
-  if (dist < 4 * camera.zoom) dist = 4 * camera.zoom;
+  if (dist < 4 * world.camera.zoom) dist = 4 * world.camera.zoom;
   Vec3 v = sub(q, t);
   v.y = 0;
   if (v.x * v.x + v.z * v.z < 0.0001f) v = makeVec3(-1, 0, 1);
   normalize(v);
-  float a = camera.viewYaw - camera.viewYawOffset;
+  float a = world.camera.viewYaw - world.camera.viewYawOffset;
   Vec3 w = makeVec3(std::cos(a), 0, std::sin(a));
   Vec3 r = cross(w, makeVec3(0, 0.75f, 0));
-  camera.viewYaw += 0.9f * dot(r, v) / dist;
-  rotateByVector(r, makeVec3(0, camera.orbitAngle + camera.viewYawOffset, 0));
+  world.camera.viewYaw += 0.9f * dot(r, v) / dist;
+  rotateByVector(r, makeVec3(0, world.camera.orbitAngle + world.camera.viewYawOffset, 0));
   r = scale(r, dist);
   e = scale(add(t, q), 0.5f);
   p = add(e, r);
-  p.y = camera.groupCentre.y + 11 + 0.3f * (dist - 45);
+  p.y = world.camera.groupCentre.y + 11 + 0.3f * (dist - 45);
 }
 
 // Damped pursuit of the destination, picking up the destination's own motion.
 void moveToward(Vec3 p, float orbitStep) {
   float s = 0.0003f;
-  if (world.gameState == StateOver && lengthSquared(sub(p, camera.camPos)) > 100) s = 0.002f;
-  addTo(camera.camVel, scale(sub(sub(p, camera.prevTarget), camera.camVel), 30 * s));
+  if (world.gameState == StateOver && lengthSquared(sub(p, world.camera.camPos)) > 100) s = 0.002f;
+  addTo(world.camera.camVel, scale(sub(sub(p, world.camera.prevTarget), world.camera.camVel), 30 * s));
   Vec3 side = mulTransposedVec(world.cameraOrientation, makeVec3(0.6f * orbitStep, 0, 0));
-  addTo(camera.camVel, scale(add(sub(p, camera.camPos), side), s));
-  camera.camVel = scale(camera.camVel, 0.98f);
-  camera.prevTarget = p;
-  addTo(camera.camPos, scale(sub(p, camera.camPos), 0.01f));
-  addTo(camera.camPos, camera.camVel);
+  addTo(world.camera.camVel, scale(add(sub(p, world.camera.camPos), side), s));
+  world.camera.camVel = scale(world.camera.camVel, 0.98f);
+  world.camera.prevTarget = p;
+  addTo(world.camera.camPos, scale(sub(p, world.camera.camPos), 0.01f));
+  addTo(world.camera.camPos, world.camera.camVel);
 }
 
 // The angles take effect on the next tick: aim at `e` with a damped turn.
 void aimAt(Vec3 e) {
-  Vec3 l = mulVec(world.cameraOrientation, sub(e, camera.camPos));
+  Vec3 l = mulVec(world.cameraOrientation, sub(e, world.camera.camPos));
   float k = 1 / std::sqrt(lengthSquared(l));
-  camera.camPitchRate = 0.8f * (camera.camPitchRate + 0.016f * l.y * k);
-  camera.camYawRate = 0.8f * (camera.camYawRate - 0.016f * l.x * k);
-  camera.camRollRate *= 0.8f;
-  camera.camPitch += camera.camPitchRate;
-  camera.camYaw += camera.camYawRate;
-  camera.camRoll += camera.camRollRate;
+  world.camera.camPitchRate = 0.8f * (world.camera.camPitchRate + 0.016f * l.y * k);
+  world.camera.camYawRate = 0.8f * (world.camera.camYawRate - 0.016f * l.x * k);
+  world.camera.camRollRate *= 0.8f;
+  world.camera.camPitch += world.camera.camPitchRate;
+  world.camera.camYaw += world.camera.camYawRate;
+  world.camera.camRoll += world.camera.camRollRate;
 }
 
 }  // namespace
@@ -148,16 +148,16 @@ void updateCameraFor(const Vec3* centres, int count, Vec3 secondCentreNow) {
   findDestination(centres, count, secondCentreNow, radius, p, e);
   moveToward(p, orbitStep);
   if (world.gameState == StateMenu) {
-    camera.camPos = makeVec3(-129, 17, 6);
-    camera.camPitch = 0.05f;
-    camera.camYaw = -1.6650441f;
-    camera.camRoll = 0;
+    world.camera.camPos = makeVec3(-129, 17, 6);
+    world.camera.camPitch = 0.05f;
+    world.camera.camYaw = -1.6650441f;
+    world.camera.camRoll = 0;
   }
-  world.cameraPosition = camera.camPos;
+  world.cameraPosition = world.camera.camPos;
   Mat3 orientation = identity();
-  rotateColumns12(orientation, camera.camPitch);
-  rotateColumns02(orientation, camera.camYaw);
-  rotateColumns01(orientation, camera.camRoll);
+  rotateColumns12(orientation, world.camera.camPitch);
+  rotateColumns02(orientation, world.camera.camYaw);
+  rotateColumns01(orientation, world.camera.camRoll);
   world.cameraOrientation = orientation;
   aimAt(e);
 }

@@ -12,6 +12,7 @@
 #include "platform/display_modes.h"
 #include "platform/editor.h"
 #include "script/arena.h"
+#include "sim/simulation.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ void createEditorWindow() {
   errorMark = EditorMark{0, 0};
   int desktopWidth = 0, desktopHeight = 0;
   if (!desktopResolution(&desktopWidth, &desktopHeight)) desktopWidth = desktopHeight = 0;
-  const WindowPlace place = placeEditorWindow(windowWidth, windowHeight, desktopWidth, desktopHeight);
+  const WindowPlace place = placeEditorWindow(world.input.windowWidth, world.input.windowHeight, desktopWidth, desktopHeight);
   windowOpen = platformCreateEditorWindow("Tumblefolk Editor", editorBuffer, place.x, place.y, place.width,
                                           place.height);
   if (!windowOpen) std::fprintf(stderr, "grappler-editor: no editor window; the arena is built from edited.txt\n");

@@ -4,7 +4,7 @@
 #include "characters/build_man.h"
 #include "characters/measure.h"
 #include "characters/routine.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "physics/box.h"
 
 namespace {

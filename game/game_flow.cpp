@@ -9,16 +9,18 @@
 #include "app/replay.h"
 #include "app/screenshot.h"
 #include "audio/music.h"
+#include "audio/sound_effects.h"
 #include "characters/dojo.h"
 #include "characters/men.h"
 #include "game/camera.h"
 #include "game/match_texts.h"
 #include "game/menu.h"
 #include "game/pad_input.h"
-#include "game/tick_events.h"
-#include "game/world.h"
-#include "physics/joints.h"
 #include "physics/step.h"
+#include "sim/tick_events.h"
+#include "sim/simulation.h"
+#include "physics/joints.h"
+#include "game/world_step.h"
 #include "platform/gl_backend.h"
 #include "platform/platform.h"
 #include "render/scene.h"
@@ -34,7 +36,7 @@ const char* loadedArenaText = nullptr;
 // camera along the click's ray.
 void hiddenPartTick() {
   world.throwCooldown -= 1;
-  if (clickX != -1) {
+  if (world.input.clickX != -1) {
     if (world.throwCooldown <= 0) {
       world.throwCooldown = 60;
       Vec3 eye = world.cameraPosition;
@@ -42,7 +44,7 @@ void hiddenPartTick() {
       Vec3 target = add(eye, scale(clickRay(), 50));
       launchBox(start, target, 30, 2);
     }
-    clickX = -1;  // a click during the cool-down is dropped
+    world.input.clickX = -1;  // a click during the cool-down is dropped
   }
   queueHiddenPartTexts();
   if (world.boxCount > 400) enterMenu();  // the scene has filled up with thrown boxes
@@ -95,8 +97,8 @@ void runFrame(bool draw) {
   updateCamera();
   beginText();
   padTick();
-  if (paused == 0) {
-    physicsStep();
+  if (world.input.paused == 0) {
+    stepWorld();
     updateSceneBrightness();
   }
 
@@ -104,22 +106,22 @@ void runFrame(bool draw) {
     menuTick(draw);
   } else {
     if (world.gameState == StateHiddenPart) hiddenPartTick();
-    if (escapePressed) {
-      escapePressed = 0;
+    if (world.input.escapePressed) {
+      world.input.escapePressed = 0;
       restartMusic(3);
       enterMenu();
     }
   }
   // Space starts the next match on any tick, drawn or not, so that the
   // simulation does not depend on which ticks the clock lets us draw.
-  if (world.gameState == StateOver && keyPressed[scan::Space]) newMatch();
-  keyPressed[scan::Space] = 0;
+  if (world.gameState == StateOver && world.input.keyPressed[scan::Space]) newMatch();
+  world.input.keyPressed[scan::Space] = 0;
   playQueuedSounds();
   // Undrawn catch-up ticks leave the key-6 latch for the next drawn tick.
   if (!draw) return;
 
-  if (keyPressed[scan::Key6]) {
-    keyPressed[scan::Key6] = 0;
+  if (world.input.keyPressed[scan::Key6]) {
+    world.input.keyPressed[scan::Key6] = 0;
     screenshotPending = true;
   }
   // Without a device the texts would go nowhere, like the rest of the frame:
@@ -145,7 +147,7 @@ void enterMenu() {
   }
   world.tickCount = 0;
   setCursorShown(1);
-  clickX = -1;
+  world.input.clickX = -1;
   world.gameState = StateMenu;
   setSimulationFloatMode();
   buildMenu();

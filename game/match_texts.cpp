@@ -1,6 +1,6 @@
 #include "game/match_texts.h"
 
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "render/text.h"
 
 #ifndef GRAPPLER_WEB_ADDRESS

@@ -6,7 +6,8 @@
 #include "characters/dojo.h"
 #include "game/game_flow.h"
 #include "game/match_texts.h"
-#include "game/world.h"
+#include "render/render_state.h"
+#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
 #include "render/projection.h"
@@ -145,7 +146,7 @@ void throwAtClick() {
 }  // namespace
 
 Vec3 clickRay() {
-  Vec3 v = makeVec3((clickX + pickOriginX) * pickScaleX, -(clickY + pickOriginY) * pickScaleY, 1);
+  Vec3 v = makeVec3((world.input.clickX + world.input.pickOriginX) * world.input.pickScaleX, -(world.input.clickY + world.input.pickOriginY) * world.input.pickScaleY, 1);
   return normalized(mulTransposedVec(world.cameraOrientation, v));
 }
 
@@ -179,19 +180,19 @@ void menuTick(bool draw) {
     }
     // Darkens from full brightness to black over 128 ticks.
     uint32_t g = world.menuFade <= 0 ? 0u : static_cast<uint32_t>(std::sqrt(static_cast<double>(world.menuFade * 256)));
-    world.sceneBrightness = g * 0x010101u;
+    renderState.sceneBrightness = g * 0x010101u;
     // A chosen match has started: the rest of the menu's tick belongs to the
     // menu world that is gone (a click pending now stays for the match).
     if (world.gameState != StateMenu) return;
   }
   world.throwCooldown -= 1;
-  if (clickX != -1) {
+  if (world.input.clickX != -1) {
     if (world.throwCooldown <= 0) {
       world.throwCooldown = 60;
       throwAtClick();
     }
-    clickX = -1;  // a click during the cool-down is forgotten
+    world.input.clickX = -1;  // a click during the cool-down is forgotten
   }
-  if (escapePressed) quitRequested = 1;
+  if (world.input.escapePressed) quitRequested = 1;
   if (draw) queueMenuTexts();
 }

@@ -5,11 +5,9 @@
 #include "app/app_state.h"
 #include "characters/body_plan.h"
 #include "game/match_texts.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "render/projection.h"
 
-PadState pads[maxPads];
-int32_t padCrossX, padCrossY;
 
 namespace {
 
@@ -56,21 +54,21 @@ int32_t clampCross(int32_t value, int pixels) {
 }
 
 void moveCross() {
-  if (padCrossX < 0 || padCrossY < 0) {
-    padCrossX = windowWidth / 2 * crossUnit;
-    padCrossY = windowHeight / 2 * crossUnit;
+  if (world.input.padCrossX < 0 || world.input.padCrossY < 0) {
+    world.input.padCrossX = world.input.windowWidth / 2 * crossUnit;
+    world.input.padCrossY = world.input.windowHeight / 2 * crossUnit;
   }
-  for (const PadState& p : pads) {
+  for (const PadState& p : world.input.pads) {
     if (!p.attached) continue;
-    padCrossX += crossStep(p.axis[PadLeftX], held(p, PadDpadLeft), held(p, PadDpadRight));
-    padCrossY += crossStep(p.axis[PadLeftY], held(p, PadDpadUp), held(p, PadDpadDown));
+    world.input.padCrossX += crossStep(p.axis[PadLeftX], held(p, PadDpadLeft), held(p, PadDpadRight));
+    world.input.padCrossY += crossStep(p.axis[PadLeftY], held(p, PadDpadUp), held(p, PadDpadDown));
   }
-  padCrossX = clampCross(padCrossX, windowWidth);
-  padCrossY = clampCross(padCrossY, windowHeight);
+  world.input.padCrossX = clampCross(world.input.padCrossX, world.input.windowWidth);
+  world.input.padCrossY = clampCross(world.input.padCrossY, world.input.windowHeight);
 }
 
 bool anyPadAttached() {
-  for (const PadState& p : pads)
+  for (const PadState& p : world.input.pads)
     if (p.attached) return true;
   return false;
 }
@@ -93,8 +91,8 @@ RumbleWatch watch;
 }  // namespace
 
 void resetPadInput() {
-  std::memset(pads, 0, sizeof pads);
-  padCrossX = padCrossY = -1;
+  std::memset(world.input.pads, 0, sizeof world.input.pads);
+  world.input.padCrossX = world.input.padCrossY = -1;
   std::memset(&watch, 0, sizeof watch);
 }
 
@@ -106,33 +104,33 @@ struct InitialPadValues {
 
 void onPadAttached(int pad) {
   if (!validPad(pad)) return;
-  std::memset(&pads[pad], 0, sizeof pads[pad]);
-  pads[pad].attached = 1;
+  std::memset(&world.input.pads[pad], 0, sizeof world.input.pads[pad]);
+  world.input.pads[pad].attached = 1;
 }
 
 void onPadDetached(int pad) {
   if (!validPad(pad)) return;
-  std::memset(&pads[pad], 0, sizeof pads[pad]);
+  std::memset(&world.input.pads[pad], 0, sizeof world.input.pads[pad]);
 }
 
 void onPadButton(int pad, int button, int down) {
-  if (!validPad(pad) || !pads[pad].attached || button < 0 || button >= PadButtonCount) return;
-  PadState& p = pads[pad];
+  if (!validPad(pad) || !world.input.pads[pad].attached || button < 0 || button >= PadButtonCount) return;
+  PadState& p = world.input.pads[pad];
   p.buttonDown[button] = down ? 1 : 0;
   if (!down) return;
   if (button == PadA) p.aPressed = 1;
   if (button == PadStart) {
     p.startPressed = 1;
-    keyPressed[scan::Space] = 1;  // Start is Space after a match
+    world.input.keyPressed[scan::Space] = 1;  // Start is Space after a match
   }
-  if (button == PadBack) escapePressed = 1;  // Back is Esc
+  if (button == PadBack) world.input.escapePressed = 1;  // Back is Esc
 }
 
 void onPadAxis(int pad, int axis, int value) {
-  if (!validPad(pad) || !pads[pad].attached || axis < 0 || axis >= PadAxisCount) return;
+  if (!validPad(pad) || !world.input.pads[pad].attached || axis < 0 || axis >= PadAxisCount) return;
   if (value < -32768) value = -32768;
   if (value > 32767) value = 32767;
-  pads[pad].axis[axis] = static_cast<int16_t>(value);
+  world.input.pads[pad].axis[axis] = static_cast<int16_t>(value);
 }
 
 int padButtonFromName(const char* name) {
@@ -148,7 +146,7 @@ int padAxisFromName(const char* name) {
 }
 
 int padWrestler(int pad) {
-  if (!validPad(pad) || !pads[pad].attached) return -1;
+  if (!validPad(pad) || !world.input.pads[pad].attached) return -1;
   for (int w = 0; w < world.wrestlerCount; ++w)
     if (world.wrestlers[w].controllerKind == padControllerKind + pad) return w;
   if (pad <= 1)
@@ -162,11 +160,11 @@ void padTick() {
   for (int w = 0; w < world.wrestlerCount; ++w) {
     Man& man = world.wrestlers[w];
     int pad = man.controllerKind - padControllerKind;
-    if (validPad(pad) && !pads[pad].attached) man.controllerKind = 2;
+    if (validPad(pad) && !world.input.pads[pad].attached) man.controllerKind = 2;
   }
   int state = world.gameState;
   for (int k = 0; k < maxPads; ++k) {
-    PadState& p = pads[k];
+    PadState& p = world.input.pads[k];
     if (state == StateMenu) p.seated = 0;  // leaving to the menu ends the session
     if (state == StateWaiting && p.startPressed && padWrestler(k) < 0) p.seated = 1;
     // Seated pads take a computer wrestler in every waiting match (also the
@@ -179,16 +177,16 @@ void padTick() {
   }
   if (state == StateMenu || state == StateHiddenPart) {
     // A presses where the cross stands now, then the sticks move it.
-    for (PadState& p : pads)
-      if (p.aPressed) onLeftClick(padCrossX / crossUnit, padCrossY / crossUnit);
+    for (PadState& p : world.input.pads)
+      if (p.aPressed) onLeftClick(world.input.padCrossX / crossUnit, world.input.padCrossY / crossUnit);
     if (anyPadAttached()) moveCross();
   }
-  for (PadState& p : pads) p.aPressed = 0;
+  for (PadState& p : world.input.pads) p.aPressed = 0;
 }
 
 int32_t padCommands(int pad) {
   if (!validPad(pad)) return 0;
-  return padCommandBits(pads[pad]);
+  return padCommandBits(world.input.pads[pad]);
 }
 
 int32_t padCommandBits(const PadState& p) {
@@ -215,18 +213,18 @@ void queuePadTexts() {
         "Pad 1: START to join", "Pad 2: START to join", "Pad 3: START to join", "Pad 4: START to join"};
     float y = -0.3f;
     for (int k = 0; k < maxPads; ++k) {
-      if (!pads[k].attached) continue;
+      if (!world.input.pads[k].attached) continue;
       int w = padWrestler(k);
       if (w >= 0) matchTextSink(-0.8f, y, playingLines[k], wrestlerColour(w));
       else matchTextSink(-0.8f, y, waitingLines[k], 0xb0ffffffu);
       y -= 0.05f;
     }
   }
-  if ((state == StateMenu || state == StateHiddenPart) && anyPadAttached() && padCrossX >= 0) {
+  if ((state == StateMenu || state == StateHiddenPart) && anyPadAttached() && world.input.padCrossX >= 0) {
     // A cross of glyphs centred on the camera-plane point of the cross's pixel.
     const float glyphWidth = 0.025f, lineHeight = 0.038f;
-    float px = float(padCrossX / crossUnit), py = float(padCrossY / crossUnit);
-    float x = (px + pickOriginX) * pickScaleX, y = -(py + pickOriginY) * pickScaleY;
+    float px = float(world.input.padCrossX / crossUnit), py = float(world.input.padCrossY / crossUnit);
+    float x = (px + world.input.pickOriginX) * world.input.pickScaleX, y = -(py + world.input.pickOriginY) * world.input.pickScaleY;
     const uint32_t colour = 0xe0ffff40u;
     matchTextSink(x - 1.5f * glyphWidth, y + 0.5f * lineHeight, "-+-", colour);
     matchTextSink(x - 0.5f * glyphWidth, y + 1.5f * lineHeight, "|", colour);

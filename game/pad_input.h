@@ -15,18 +15,11 @@
 // computer again.
 #include <cstdint>
 
-constexpr int maxPads = 4;
+#include "sim/input_state.h"
+
 // controllerKind of a wrestler that pad k drives alone.
 constexpr int padControllerKind = 4;
 
-// Buttons and axes in the order and under the names of SDL's game
-// controller: the numbers are part of recorded input and never change.
-enum PadButton {
-  PadA, PadB, PadX, PadY, PadBack, PadGuide, PadStart, PadLeftStick, PadRightStick,
-  PadLeftShoulder, PadRightShoulder, PadDpadUp, PadDpadDown, PadDpadLeft, PadDpadRight,
-  PadMisc1, PadPaddle1, PadPaddle2, PadPaddle3, PadPaddle4, PadTouchpad, PadButtonCount
-};
-enum PadAxis { PadLeftX, PadLeftY, PadRightX, PadRightY, PadLeftTrigger, PadRightTrigger, PadAxisCount };
 
 // Stick values are SDL's integers, -32768..32767, up and left negative. A
 // stick counts as pushed beyond a quarter of its travel.
@@ -63,19 +56,8 @@ void queuePadTexts();
 // fall), 0 for none. Reading it never changes the game.
 void padRumbleAfterTick(int pulseMilliseconds[maxPads]);
 
-struct PadState {
-  uint8_t attached;
-  uint8_t buttonDown[PadButtonCount];
-  int16_t axis[PadAxisCount];
-  uint8_t startPressed;  // latch: Start went down since the last tick
-  uint8_t aPressed;      // latch: A went down since the last tick
-  uint8_t seated;        // this pad's player plays in the matches (joined with Start)
-};
 // padCommands for a pad in state `p` (0 when it is not attached).
 int32_t padCommandBits(const PadState& p);
-extern PadState pads[maxPads];
-// The aiming cross in window pixels, in 1/4096 pixel.
-extern int32_t padCrossX, padCrossY;
 
 // Everything back to no pads attached (tests run many games in one process).
 void resetPadInput();

@@ -3,10 +3,8 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 
-SlotDriver slotDrivers[maxWrestlers] = {{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}};
-uint8_t peerKeyDown[maxInputSources][256];
 
 namespace {
 const uint8_t rowKeys[2][6] = {
@@ -30,28 +28,28 @@ int playerRowKey(int row, int bit) {
 
 void onPeerKey(int source, int scanCode, bool down) {
   if (source <= 0 || source >= maxInputSources || scanCode <= 0 || scanCode > 255) return;
-  peerKeyDown[source][scanCode] = down ? 1 : 0;
+  world.input.peerKeyDown[source][scanCode] = down ? 1 : 0;
   // Any player may ask for the rematch once a match is over.
-  if (down && scanCode == scan::Space) keyPressed[scan::Space] = 1;
+  if (down && scanCode == scan::Space) world.input.keyPressed[scan::Space] = 1;
 }
 
 void onSlotDriver(int slot, int kind, int source) {
   if (slot < 0 || slot >= maxWrestlers || kind < -1 || kind > 2 || source < 0 || source >= maxInputSources) return;
-  slotDrivers[slot] = {static_cast<int8_t>(kind), static_cast<uint8_t>(source)};
+  world.input.slotDrivers[slot] = {static_cast<int8_t>(kind), static_cast<uint8_t>(source)};
   if (kind >= 0 && slot < world.wrestlerCount) world.wrestlers[slot].controllerKind = kind;
 }
 
 int32_t slotControllerKind(int slot, int32_t usual) {
-  if (slot < 0 || slot >= maxWrestlers || slotDrivers[slot].kind < 0) return usual;
-  return slotDrivers[slot].kind;
+  if (slot < 0 || slot >= maxWrestlers || world.input.slotDrivers[slot].kind < 0) return usual;
+  return world.input.slotDrivers[slot].kind;
 }
 
 int slotKeySource(int slot) {
-  if (slot < 0 || slot >= maxWrestlers || slotDrivers[slot].kind < 0) return 0;
-  return slotDrivers[slot].source;
+  if (slot < 0 || slot >= maxWrestlers || world.input.slotDrivers[slot].kind < 0) return 0;
+  return world.input.slotDrivers[slot].source;
 }
 
 void resetPeerInput() {
-  for (SlotDriver& d : slotDrivers) d = {-1, 0};
-  std::memset(peerKeyDown, 0, sizeof peerKeyDown);
+  for (SlotDriver& d : world.input.slotDrivers) d = {-1, 0};
+  std::memset(world.input.peerKeyDown, 0, sizeof world.input.peerKeyDown);
 }

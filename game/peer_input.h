@@ -8,20 +8,7 @@
 // replay of a match played online carries it like any key.
 #include <cstdint>
 
-#include "characters/character_state.h"
-
-constexpr int maxInputSources = 4;
-
-// A slot's controller as the match set-up chose it: `kind` is the wrestler's
-// controllerKind (0 and 1 the keyboard rows, 2 the computer), `source` whose
-// keyboard the rows are read from. kind -1: the slot goes the usual way.
-struct SlotDriver {
-  int8_t kind;
-  uint8_t source;
-};
-extern SlotDriver slotDrivers[maxWrestlers];
-// Key states of the joining machines, by source (index 0 unused).
-extern uint8_t peerKeyDown[maxInputSources][256];
+#include "sim/input_state.h"
 
 // The command rows' keys a keyboard player presses, and Space (a rematch).
 bool isPlayerKey(int row, int scanCode);

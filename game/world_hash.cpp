@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "game/camera.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 
 namespace {
 
@@ -95,10 +95,10 @@ uint64_t worldHash() {
   k.i32(world.menRemaining), k.i32(world.overTicks), k.i32(world.menuPage), k.i32(world.selectedMenuItem);
   k.i32(world.menuFade);
   k.v3(world.cameraPosition), k.m3(world.cameraOrientation);
-  k.v3(camera.camPos), k.v3(camera.camVel), k.v3(camera.prevTarget);
-  k.f(camera.camPitch), k.f(camera.camYaw), k.f(camera.camRoll);
-  k.f(camera.camPitchRate), k.f(camera.camYawRate), k.f(camera.camRollRate);
-  k.f(camera.viewYaw), k.f(camera.viewYawOffset), k.f(camera.orbitAngle), k.f(camera.zoom);
-  k.f(camera.zoomRate), k.v3(camera.groupCentre);
+  k.v3(world.camera.camPos), k.v3(world.camera.camVel), k.v3(world.camera.prevTarget);
+  k.f(world.camera.camPitch), k.f(world.camera.camYaw), k.f(world.camera.camRoll);
+  k.f(world.camera.camPitchRate), k.f(world.camera.camYawRate), k.f(world.camera.camRollRate);
+  k.f(world.camera.viewYaw), k.f(world.camera.viewYawOffset), k.f(world.camera.orbitAngle), k.f(world.camera.zoom);
+  k.f(world.camera.zoomRate), k.v3(world.camera.groupCentre);
   return k.h;
 }

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app/tick_input.h"
-#include "characters/character_state.h"
+#include "sim/character_state.h"
 #include "game/peer_input.h"
 
 constexpr uint32_t netMagic = 0x504E4654;  // "TFNP"

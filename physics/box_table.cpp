@@ -1,13 +1,11 @@
 #include "physics/box_table.h"
 
-#include "app/app_state.h"
-#include "game/world.h"
+#include "physics/step_scratch.h"
+#include "platform/debug_log.h"
 
 namespace {
-// One fixed polyhedron room per table slot, plus the two clip buffers and the
-// scratch box of a refusal. Outside the World so its zeros stay out of the
-// program file; pages are only touched when a slot is used.
-PolyhedronStorage slotStorage[maxBoxes];
+// Polyhedron rooms of the two clip buffers and the scratch box of a refusal
+// (each slot of the table has its own room in the simulation).
 PolyhedronStorage scratchStorage[3];
 Box refusedBox;
 
@@ -24,19 +22,19 @@ void buildBlock(Box& box, Vec3 half) {
 }
 }  // namespace
 
-void reserveSlotStorage(Box& box, int index) { attachStorage(box, &slotStorage[index]); }
+void reserveSlotStorage(Box& box, int index) { attachStorage(box, &physics.polyhedra[index]); }
 
 PolyhedronStorage* clipStorage(int which) { return &scratchStorage[which]; }
 
 Box* createBox(Vec3 half, Vec3 position, int material, float textureScale) {
   Box* box = &refusedBox;
   PolyhedronStorage* storage = &scratchStorage[2];
-  if (world.boxCount < maxBoxes) {
-    box = &world.boxes[world.boxCount];
-    storage = &slotStorage[world.boxCount];
-    world.boxCount += 1;
+  if (physics.boxCount < maxBoxes) {
+    box = &physics.boxes[physics.boxCount];
+    storage = &physics.polyhedra[physics.boxCount];
+    physics.boxCount += 1;
   } else {
-    world.refusedBoxes += 1;
+    physics.refusedBoxes += 1;
     debugLog("box table full, box refused", maxBoxes);
   }
   *box = Box{};
@@ -50,11 +48,11 @@ Box* createBox(Vec3 half, Vec3 position, int material, float textureScale) {
   return box;
 }
 
-bool isInBoxTable(const Box* box) { return box >= world.boxes && box < world.boxes + world.boxCount; }
+bool isInBoxTable(const Box* box) { return box >= physics.boxes && box < physics.boxes + physics.boxCount; }
 
 void clearBoxTable() {
-  world.boxCount = 0;
-  world.contactCount = 0;
-  world.penaltyCount = 0;
-  world.cacheCount = 0;
+  physics.boxCount = 0;
+  stepScratch.contactCount = 0;
+  stepScratch.penaltyCount = 0;
+  physics.cacheCount = 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The World's box table: creating boxes in the next slot and emptying it.
+// The box table: creating boxes in the next slot and emptying it.
 #include "physics/box.h"
 
 // Takes the next slot, builds a block of half extents `half` at `position`

@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-#include "app/app_state.h"
-#include "game/tick_events.h"
-#include "game/world.h"
+#include "physics/step_scratch.h"
+#include "platform/debug_log.h"
 #include "physics/box_table.h"
 #include "physics/clip.h"
 #include "physics/step.h"
@@ -24,9 +23,9 @@ bool drawSeeds(const Box& box, Vec3 centre, Vec3* seeds) {
   int accepted = 0;
   for (int attempt = 0; attempt < 2 * seedDrawLimit && accepted < fragmentCount; attempt++) {
     if (attempt == seedDrawLimit) centre = makeVec3(0, 0, 0);
-    float u1 = world.physicsRandom.next();
-    float u2 = world.physicsRandom.next();
-    float u3 = world.physicsRandom.next();
+    float u1 = physics.physicsRandom.next();
+    float u2 = physics.physicsRandom.next();
+    float u3 = physics.physicsRandom.next();
     Vec3 r = makeVec3(2.0f * u3 - 1.0f, 2.0f * u2 - 1.0f, 2.0f * u1 - 1.0f);
     Vec3 q = add(centre, scale(r, 0.3f * box.radius));
     if (containsPoint(box, q)) seeds[accepted++] = q;
@@ -37,7 +36,7 @@ bool drawSeeds(const Box& box, Vec3 centre, Vec3* seeds) {
 // Cuts `box` down to the cell of seed i, the last cut landing in `fragment`.
 void cutCell(Box& box, const Vec3* seeds, int i, Box& fragment) {
   Box* source = &box;
-  Box* buffers[2] = {&world.clipBufferA, &world.clipBufferB};
+  Box* buffers[2] = {&stepScratch.clipBufferA, &stepScratch.clipBufferB};
   int cut = 0;
   for (int j = 0; j < fragmentCount; j++) {
     if (j == i) continue;
@@ -78,7 +77,7 @@ void setUpFragment(Box& fragment, const Box& parent, Vec3& h) {
   fragment.textureOrigin = add(parent.textureOrigin, h);
   fragment.soundId = parent.soundId;
   fragment.soundVolume = parent.soundVolume;
-  if (world.fragmentsHarden == 1) fragment.breakThreshold = 3.0f * parent.breakThreshold;
+  if (physics.fragmentsHarden == 1) fragment.breakThreshold = 3.0f * parent.breakThreshold;
 }
 
 int nearestSeed(const Vec3* seeds, Vec3 p) {
@@ -90,8 +89,8 @@ int nearestSeed(const Vec3* seeds, Vec3 p) {
 
 // Moves the joint ends on `box` whose anchor lies in cell i onto the fragment.
 void handOverJoints(Box& box, const Vec3* seeds, int i, Box& fragment, Vec3 h) {
-  for (int k = 0; k < world.jointCount; k++) {
-    Joint& joint = world.joints[k];
+  for (int k = 0; k < physics.jointCount; k++) {
+    Joint& joint = physics.joints[k];
     if (joint.bodyA == &box && nearestSeed(seeds, joint.anchorA) == i) {
       joint.bodyA = &fragment;
       subFrom(joint.anchorA, h);
@@ -106,18 +105,19 @@ void handOverJoints(Box& box, const Vec3* seeds, int i, Box& fragment, Vec3 h) {
 }  // namespace
 
 bool breakBox(Box& box, Vec3 point) {
-  if (box.disabled || maxBoxes - world.boxCount < slotsKeptFree) return false;
-  if (!world.clipBufferA.storage) reserveClipBuffers();
+  if (box.disabled || maxBoxes - physics.boxCount < slotsKeptFree) return false;
+  if (!stepScratch.clipBufferA.storage) reserveClipBuffers();
   Vec3 impact = mulVec(box.orientation, sub(point, box.position));
-  queueSound(1, std::pow(box.volume6 * 0.007142857f, -0.25f), 0.25f, 0);
-  if (world.selectedMenuItem == 0) world.selectedMenuItem = box.tag;
+  recordStepSound(1, std::pow(box.volume6 * 0.007142857f, -0.25f), 0.25f);
+  PhysicsEvents& events = stepScratch.events;
+  if (events.firstBrokenTag == 0) events.firstBrokenTag = box.tag;
 
   Vec3 seeds[fragmentCount];
   if (!drawSeeds(box, impact, seeds)) return false;
 
   for (int i = 0; i < fragmentCount; i++) {
-    Box& fragment = world.boxes[world.boxCount];
-    reserveSlotStorage(fragment, world.boxCount);
+    Box& fragment = physics.boxes[physics.boxCount];
+    reserveSlotStorage(fragment, physics.boxCount);
     cutCell(box, seeds, i, fragment);
     if (fragment.faceCount == 0) {
       debugLog("halott", 0);
@@ -126,7 +126,7 @@ bool breakBox(Box& box, Vec3 point) {
     Vec3 h;
     setUpFragment(fragment, box, h);
     handOverJoints(box, seeds, i, fragment, h);
-    world.boxCount += 1;
+    physics.boxCount += 1;
   }
   box.disabled = 1;
   return true;

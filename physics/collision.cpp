@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/world.h"
+#include "physics/step_scratch.h"
 #include "physics/broad_phase.h"
 #include "physics/clip.h"
 #include "physics/lanes.h"
@@ -86,7 +86,7 @@ Vec3 inFrameOfA(const LaneColumns& r, Vec3 n) { return toVec3(mulLanes(r, lanes(
 // the intersection in A's frame, null when there is none, or A itself when B
 // has no faces.
 Box* clipOverlap(Box& a, Box& b) {
-  if (!world.clipBufferA.storage) reserveClipBuffers();
+  if (!stepScratch.clipBufferA.storage) reserveClipBuffers();
   // Relative frame: B's face planes expressed in A's local frame.
   LaneColumns relative = relativeFrame(a.orientation, b.orientation);
   Vec3 t = mulVec(b.orientation, sub(a.position, b.position));
@@ -112,7 +112,7 @@ Box* clipOverlap(Box& a, Box& b) {
   PlaneQueue queue;
   for (int f = 0; f < planeCount; f++) queue.push(keys[f], f);
   Box* current = &a;
-  Box* destination = &world.clipBufferA;
+  Box* destination = &stepScratch.clipBufferA;
   int ownCopy = -1;  // isOwnClipCopy(*current), -1 until asked
   while (queue.count > 0) {
     float key = queue.keys[0];
@@ -128,7 +128,7 @@ Box* clipOverlap(Box& a, Box& b) {
     if (destination->faceCount == 0) return nullptr;
     ownCopy = -1;
     current = destination;
-    destination = current == &world.clipBufferA ? &world.clipBufferB : &world.clipBufferA;
+    destination = current == &stepScratch.clipBufferA ? &stepScratch.clipBufferB : &stepScratch.clipBufferA;
   }
   return current;
 }
@@ -156,11 +156,11 @@ void addContactPoints(Box& a, Box& b, const Box& overlap, Vec3 n, int share) {
     int s = seen++;
     if (cutCount > share && s * share / cutCount < taken) continue;
     taken += 1;
-    if (world.contactCount == maxContactPoints) {
-      world.droppedContacts += 1;
+    if (stepScratch.contactCount == maxContactPoints) {
+      physics.droppedContacts += 1;
       continue;
     }
-    ContactPoint& c = world.contactPoints[world.contactCount++];
+    ContactPoint& c = stepScratch.contactPoints[stepScratch.contactCount++];
     c.point = add(mulTransposedVec(a.orientation, v.position), a.position);
     c.normal = negate(n);
     c.impulse = makeVec3(0, 0, 0);
@@ -179,26 +179,26 @@ void addContactPoints(Box& a, Box& b, const Box& overlap, Vec3 n, int share) {
 // The match rule's ticks: `other` counts as ground when it is large and free-standing.
 void stampGroundTicks(Box& box, const Box& other, Vec3 centre) {
   if (other.partners || !(other.volume6 > 200.0f)) return;
-  box.lastGroundTick = world.tickCount;
-  float reach = world.ringRadius + 1.0f;
-  if (lengthSquared(sub(centre, world.ringCentre)) > reach * reach) box.lastOutsideTick = world.tickCount;
+  box.lastGroundTick = physics.tickCount;
+  float reach = physics.ringRadius + 1.0f;
+  if (lengthSquared(sub(centre, physics.ringCentre)) > reach * reach) box.lastOutsideTick = physics.tickCount;
 }
 
 void recordPenetration(Box& a, Box& b, const Box& overlap, Vec3 n, bool deep) {
   Vec3 centre = add(mulTransposedVec(a.orientation, overlap.centroid), a.position);
-  if (world.penaltyCount < maxPenaltyForces) {
-    PenaltyForce& p = world.penaltyForces[world.penaltyCount++];
+  if (stepScratch.penaltyCount < maxPenaltyForces) {
+    PenaltyForce& p = stepScratch.penaltyForces[stepScratch.penaltyCount++];
     p.point = centre;
-    p.force = scale(n, overlap.volume6 / (a.invMass + b.invMass) * world.penaltyStiffness);
+    p.force = scale(n, overlap.volume6 / (a.invMass + b.invMass) * physics.penaltyStiffness);
     p.boxA = &a;
     p.boxB = &b;
     p.deep = deep;
   } else {
-    world.droppedPenalties += 1;
+    physics.droppedPenalties += 1;
   }
   stampGroundTicks(a, b, centre);
   stampGroundTicks(b, a, centre);
-  a.lastContactTick = b.lastContactTick = world.tickCount;
+  a.lastContactTick = b.lastContactTick = physics.tickCount;
   // Only a partner that moved wakes a box: boxes resting on each other leave
   // each other alone and fall asleep like a box on the ground.
   bool aMoves = isMoving(a), bMoves = isMoving(b);
@@ -245,15 +245,15 @@ namespace {
 CandidatePairs candidatePairs;
 
 bool hasShareLeft(const Box& box, int slot) {
-  return box.isStatic || (world.overlapCount[slot] < maxOverlapsPerBox && world.contactShare[slot] < maxPointsPerBox &&
-                          world.deepCount[slot] < maxDeepPairsPerBox);
+  return box.isStatic || (stepScratch.overlapCount[slot] < maxOverlapsPerBox && stepScratch.contactShare[slot] < maxPointsPerBox &&
+                          stepScratch.deepCount[slot] < maxDeepPairsPerBox);
 }
 
 void chargePair(const Box& box, int slot, int points, bool deep) {
   if (box.isStatic) return;
-  world.overlapCount[slot] += 1;
-  world.contactShare[slot] = uint16_t(world.contactShare[slot] + points);
-  world.deepCount[slot] += deep;
+  stepScratch.overlapCount[slot] += 1;
+  stepScratch.contactShare[slot] = uint16_t(stepScratch.contactShare[slot] + points);
+  stepScratch.deepCount[slot] += deep;
 }
 
 }  // namespace
@@ -265,36 +265,36 @@ void chargePair(const Box& box, int slot, int points, bool deep) {
 // phase lists exactly the pairs that pass the distance test,
 // lengthSquared(a − b) < (rA + rB)².
 void findContacts() {
-  for (int i = 0; i < world.boxCount; i++) {
-    world.overlapCount[i] = 0;
-    world.contactShare[i] = 0;
-    world.deepCount[i] = 0;
+  for (int i = 0; i < physics.boxCount; i++) {
+    stepScratch.overlapCount[i] = 0;
+    stepScratch.contactShare[i] = 0;
+    stepScratch.deepCount[i] = 0;
   }
   // A pair is tried only when one of its boxes is awake and movable, and only
   // a tried pair wakes a box: with no such box (a pile all asleep) no pair is.
   bool anyAwake = false;
-  for (int i = 0; i < world.boxCount && !anyAwake; i++)
-    anyAwake = !world.boxes[i].disabled && awakeAndMovable(world.boxes[i]);
+  for (int i = 0; i < physics.boxCount && !anyAwake; i++)
+    anyAwake = !physics.boxes[i].disabled && awakeAndMovable(physics.boxes[i]);
   if (!anyAwake) return;
-  findCandidatePairs(world.boxes, world.boxCount, candidatePairs, true);
-  for (int i = 0; i < world.boxCount; i++) {
-    Box& a = world.boxes[i];
+  findCandidatePairs(physics.boxes, physics.boxCount, candidatePairs, true);
+  for (int i = 0; i < physics.boxCount; i++) {
+    Box& a = physics.boxes[i];
     if (a.disabled) continue;
     bool aMoves = awakeAndMovable(a);
     for (int k = candidatePairs.first[i]; k < candidatePairs.first[i + 1]; k++) {
       int j = candidatePairs.others[k];
-      Box& b = world.boxes[j];
+      Box& b = physics.boxes[j];
       if (b.disabled || (!aMoves && !awakeAndMovable(b))) continue;
       // Only a tried pair charges A's share, so asking after the cheap tests
       // stops at the same pair as asking first.
       if (!hasShareLeft(a, i)) break;
       if (!hasShareLeft(b, j)) continue;
-      int points = world.contactCount, penalties = world.penaltyCount;
+      int points = stepScratch.contactCount, penalties = stepScratch.penaltyCount;
       collide(a, b);
-      if (world.contactCount == points && world.penaltyCount == penalties) continue;
-      bool deep = world.penaltyCount > penalties && world.penaltyForces[penalties].deep;
-      chargePair(a, i, world.contactCount - points, deep);
-      chargePair(b, j, world.contactCount - points, deep);
+      if (stepScratch.contactCount == points && stepScratch.penaltyCount == penalties) continue;
+      bool deep = stepScratch.penaltyCount > penalties && stepScratch.penaltyForces[penalties].deep;
+      chargePair(a, i, stepScratch.contactCount - points, deep);
+      chargePair(b, j, stepScratch.contactCount - points, deep);
     }
   }
 }

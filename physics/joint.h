@@ -27,6 +27,13 @@ struct Joint {
   float angularGain;             // 0.9 / (A's + B's inverse inertia), for the angular rows
 };
 
+// What one joint motor aims for (physics/joint_motors.h).
+struct JointTarget {
+  Vec3 primary;    // wanted direction of the joint's axisA, in bodyB's frame
+  Vec3 secondary;  // wanted direction of the joint's twistAxisA, in bodyB's frame
+  float strength;  // largest angular correction per solver iteration; 0 = limp
+};
+
 struct PartnerNode {
   PartnerNode* next;  // next node of the same box's list
   Joint* joint;

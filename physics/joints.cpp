@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/app_state.h"
-#include "game/world.h"
+#include "physics/physics_state.h"
+#include "platform/debug_log.h"
 #include "physics/box_motion.h"
 #include "physics/lanes.h"
 #include "physics/solver_bodies.h"
@@ -30,10 +30,10 @@ void applyAngularPair(Joint& joint, Vec3 J) {
 Joint* addJoint(Box* bodyA, Box* bodyB, Vec3 anchorA, Vec3 anchorB, Vec3 axisA, Vec3 axisB,
                 Vec3 twistAxisA, Vec3 twistAxisB, float hinge, float swingLimit, float twistLimit) {
   Joint* joint = &refusedJoint;
-  if (world.jointCount < maxJoints) {
-    joint = &world.joints[world.jointCount++];
+  if (physics.jointCount < maxJoints) {
+    joint = &physics.joints[physics.jointCount++];
   } else {
-    world.refusedJoints += 1;
+    physics.refusedJoints += 1;
     debugLog("joint table full, joint refused", maxJoints);
   }
   *joint = Joint{};
@@ -52,23 +52,23 @@ Joint* addJoint(Box* bodyA, Box* bodyB, Vec3 anchorA, Vec3 anchorB, Vec3 axisA, 
 }
 
 void clearJointTable() {
-  for (int i = 0; i < world.jointCount; i++) world.joints[i] = Joint{};
-  world.jointCount = 0;
-  world.partnerCount = 0;
+  for (int i = 0; i < physics.jointCount; i++) physics.joints[i] = Joint{};
+  physics.jointCount = 0;
+  physics.partnerCount = 0;
 }
 
 void linkJoints() {
-  for (int i = 0; i < world.boxCount; i++) world.boxes[i].partners = nullptr;
-  world.partnerCount = 0;
-  for (int i = 0; i < world.jointCount; i++) {
-    Joint& joint = world.joints[i];
+  for (int i = 0; i < physics.boxCount; i++) physics.boxes[i].partners = nullptr;
+  physics.partnerCount = 0;
+  for (int i = 0; i < physics.jointCount; i++) {
+    Joint& joint = physics.joints[i];
     joint.activeRows = 0;
     joint.swingImpulse = 0.0f;
     joint.twistImpulse = 0.0f;
-    PartnerNode& nodeA = world.partnerPool[world.partnerCount++];
+    PartnerNode& nodeA = physics.partnerPool[physics.partnerCount++];
     nodeA = PartnerNode{joint.bodyA->partners, &joint, joint.bodyB};
     joint.bodyA->partners = &nodeA;
-    PartnerNode& nodeB = world.partnerPool[world.partnerCount++];
+    PartnerNode& nodeB = physics.partnerPool[physics.partnerCount++];
     nodeB = PartnerNode{joint.bodyB->partners, &joint, joint.bodyA};
     joint.bodyB->partners = &nodeB;
   }
@@ -188,8 +188,8 @@ void solveJointRow(JointRow& row) {
 
 void prepareJointRows() {
   jointRowCount = 0;
-  for (int i = 0; i < world.jointCount; i++) {
-    Joint& joint = world.joints[i];
+  for (int i = 0; i < physics.jointCount; i++) {
+    Joint& joint = physics.joints[i];
     if (joint.bodyA->disabled || joint.bodyB->disabled) continue;
     jointRows[jointRowCount++] =
         JointRow{laneColumns(joint.inverseK), lanes(joint.leverA),   lanes(joint.leverB),

@@ -1,5 +1,6 @@
 #pragma once
-// Physics fields of the World: boxes, joints, contacts, random generators.
+// Physics fields of the simulation: boxes and their polyhedra, joints, the
+// contact impulses kept for the next step, random generators.
 #include <cstdint>
 
 #include "physics/box.h"
@@ -26,25 +27,17 @@ constexpr int maxContactPoints = maxBoxes * (maxPointsPerBox + maxPointsPerPair)
 constexpr int maxContactCaches = maxPenaltyForces;
 
 struct PhysicsState {
+  int tickCount = 0;         // the game's tick, incremented at the start of every tick; stamps contacts
   Box boxes[maxBoxes];       // the box table; removed boxes are only disabled
   int boxCount = 0;          // slots in use
-  Box clipBufferA;           // the clipper's two scratch polyhedra
-  Box clipBufferB;
 
   Joint joints[maxJoints];   // the joint table
   int jointCount = 0;
   PartnerNode partnerPool[maxPartnerNodes];  // two nodes per joint, filled by linkJoints
   int partnerCount = 0;
 
-  ContactPoint contactPoints[maxContactPoints];  // this step's contacts
-  int contactCount = 0;
-  PenaltyForce penaltyForces[maxPenaltyForces];  // this step's penetration forces
-  int penaltyCount = 0;
   ContactCache cachePool[maxContactCaches];      // impulses kept for the next step
   int cacheCount = 0;
-  uint8_t overlapCount[maxBoxes];                // this step's overlapping pairs per box slot
-  uint16_t contactShare[maxBoxes];               // this step's contact points per box slot
-  uint8_t deepCount[maxBoxes];                   // this step's deep overlaps per box slot
   int droppedContacts = 0;   // contacts, forces and cache records that did not fit, ever
   int droppedPenalties = 0;
   int droppedCaches = 0;
@@ -59,4 +52,13 @@ struct PhysicsState {
   uint8_t fragmentsHarden = 0;                   // 1 after the first completed step
   float ringRadius = 27.0f;                      // ring of the match rule, world units
   Vec3 ringCentre = {0.0f, 5.0f, 0.0f};
+
+  // Each slot's polyhedron room, fixed for the whole run (box i's arrays live
+  // in polyhedra[i]), so building and clipping never allocate. Last, so that
+  // the fields above stay close together; pages are only touched when a slot
+  // is used.
+  PolyhedronStorage polyhedra[maxBoxes];
 };
+
+// The physics of the one simulation the game runs (part of its Simulation).
+extern PhysicsState& physics;

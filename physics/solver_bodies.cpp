@@ -1,27 +1,27 @@
 #include "physics/solver_bodies.h"
 
-#include "game/world.h"
+#include "physics/physics_state.h"
 
 SolverBody solverBodies[maxBoxes];
 
 void loadSolverBodies() {
-  for (int i = 0; i < world.boxCount; i++) {
-    const Box& box = world.boxes[i];
+  for (int i = 0; i < physics.boxCount; i++) {
+    const Box& box = physics.boxes[i];
     solverBodies[i] = SolverBody{lanes(box.velocity), lanes(box.angularVelocity), box.invMass, box.invInertia,
                                  box.isStatic};
   }
 }
 
 void storeSolverBodies() {
-  for (int i = 0; i < world.boxCount; i++) {
-    Box& box = world.boxes[i];
+  for (int i = 0; i < physics.boxCount; i++) {
+    Box& box = physics.boxes[i];
     if (box.isStatic) continue;
     box.velocity = toVec3(solverBodies[i].velocity);
     box.angularVelocity = toVec3(solverBodies[i].angularVelocity);
   }
 }
 
-int bodySlot(const Box* box) { return static_cast<int>(box - world.boxes); }
+int bodySlot(const Box* box) { return static_cast<int>(box - physics.boxes); }
 
 namespace {
 
@@ -34,7 +34,7 @@ int levelCount = 0;
 }  // namespace
 
 void beginLevels() {
-  for (int i = 0; i < world.boxCount; i++) bodyLevel[i] = -1;
+  for (int i = 0; i < physics.boxCount; i++) bodyLevel[i] = -1;
   levelCount = 0;
 }
 

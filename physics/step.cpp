@@ -2,16 +2,15 @@
 
 #include <cmath>
 
-#include "game/tick_events.h"
-#include "characters/men.h"
-#include "game/world.h"
 #include "physics/box_motion.h"
 #include "physics/box_table.h"
 #include "physics/break_box.h"
 #include "physics/collision.h"
+#include "physics/joint_motors.h"
 #include "physics/joints.h"
 #include "physics/lanes.h"
 #include "physics/solver_bodies.h"
+#include "physics/step_scratch.h"
 
 namespace {
 
@@ -35,8 +34,8 @@ constexpr int maxSweepHops = 64;
 void applyDebrisLimit() {
   int freeCount = 0;
   Box* lightest = nullptr;
-  for (int i = 0; i < world.boxCount; i++) {
-    Box& box = world.boxes[i];
+  for (int i = 0; i < physics.boxCount; i++) {
+    Box& box = physics.boxes[i];
     if (box.partners || box.isStatic || box.disabled) continue;
     freeCount += 1;
     if (!lightest || box.mass < lightest->mass) lightest = &box;
@@ -58,8 +57,8 @@ struct ContactRow {
 ContactRow contactRows[maxContactPoints];
 
 void prepareContacts() {
-  for (int i = 0; i < world.contactCount; i++) {
-    const ContactPoint& c = world.contactPoints[i];
+  for (int i = 0; i < stepScratch.contactCount; i++) {
+    const ContactPoint& c = stepScratch.contactPoints[i];
     Mat3 inverseK = inverseSymmetric(addMat(responseMatrix(*c.boxA, c.point), responseMatrix(*c.boxB, c.point)));
     contactRows[i] = ContactRow{laneColumns(inverseK), lanes(sub(c.point, c.boxA->position)),
                                 lanes(sub(c.point, c.boxB->position)), lanes(c.normal), lanes(c.impulse),
@@ -69,9 +68,9 @@ void prepareContacts() {
 
 // The solved impulses go back to the contact table, for the cache and breaking.
 void storeContactImpulses() {
-  for (int i = 0; i < world.contactCount; i++) {
-    world.contactPoints[i].impulse = toVec3(contactRows[i].impulse);
-    world.contactPoints[i].iterationsLeft = contactRows[i].iterationsLeft;
+  for (int i = 0; i < stepScratch.contactCount; i++) {
+    stepScratch.contactPoints[i].impulse = toVec3(contactRows[i].impulse);
+    stepScratch.contactPoints[i].iterationsLeft = contactRows[i].iterationsLeft;
   }
 }
 
@@ -96,9 +95,9 @@ int activeContacts[maxContactPoints];
 int activeContactCount = 0;
 
 void listActiveContacts() {
-  orderByLevels(contactRows, world.contactCount, contactOrder);
+  orderByLevels(contactRows, stepScratch.contactCount, contactOrder);
   activeContactCount = 0;
-  for (int k = 0; k < world.contactCount; k++) {
+  for (int k = 0; k < stepScratch.contactCount; k++) {
     int i = contactOrder[k];
     if (contactRows[i].iterationsLeft > 0) activeContacts[activeContactCount++] = i;
   }
@@ -126,7 +125,7 @@ void solveContacts(int iteration) {
 // Gives back a quarter of the solved impulse of points [from, to) of a group.
 void takeBackQuarter(int from, int to) {
   for (int i = from; i < to; i++) {
-    ContactPoint& c = world.contactPoints[i];
+    ContactPoint& c = stepScratch.contactPoints[i];
     applyImpulseAt(*c.boxA, c.point, scale(c.impulse, 0.25f));
     applyImpulseAt(*c.boxB, c.point, scale(c.impulse, -0.25f));
   }
@@ -134,33 +133,33 @@ void takeBackQuarter(int from, int to) {
 
 void playImpactSound(Box& box, float impulseSum) {
   if (0.04f * box.mass < impulseSum && box.soundId != 0 && 3.0f * box.impactLevel < impulseSum)
-    queueSound(box.soundId, std::pow(box.volume6 / box.soundSize, -0.25f), impulseSum * box.soundVolume, 0);
+    recordStepSound(box.soundId, std::pow(box.volume6 / box.soundSize, -0.25f), impulseSum * box.soundVolume);
   if (impulseSum > box.impactLevel) box.impactLevel = impulseSum;
 }
 
 void cacheGroup(int first, int count) {
-  const ContactPoint& f = world.contactPoints[first];
-  if (world.cacheCount == maxContactCaches) {
-    world.droppedCaches += 1;
+  const ContactPoint& f = stepScratch.contactPoints[first];
+  if (physics.cacheCount == maxContactCaches) {
+    physics.droppedCaches += 1;
     return;
   }
-  ContactCache& cache = world.cachePool[world.cacheCount++];
+  ContactCache& cache = physics.cachePool[physics.cacheCount++];
   cache.other = f.boxB;
   cache.count = count;
-  for (int k = 0; k < count; k++) cache.impulses[k] = world.contactPoints[first + k].impulse;
+  for (int k = 0; k < count; k++) cache.impulses[k] = stepScratch.contactPoints[first + k].impulse;
   cache.next = f.boxA->contactCache;
   f.boxA->contactCache = &cache;
 }
 
 // One group: consecutive points of the same pair, at most 16.
 void finishGroup(int first, int count) {
-  ContactPoint& f = world.contactPoints[first];
+  ContactPoint& f = stepScratch.contactPoints[first];
   Box& a = *f.boxA;
   Box& b = *f.boxB;
   float impulseSum = 0.0f;
   Vec3 centre = makeVec3(0, 0, 0);
   for (int k = 0; k < count; k++) {
-    const ContactPoint& c = world.contactPoints[first + k];
+    const ContactPoint& c = stepScratch.contactPoints[first + k];
     impulseSum += std::sqrt(lengthSquared(c.impulse));
     addTo(centre, c.point);
   }
@@ -185,14 +184,14 @@ void finishGroup(int first, int count) {
 }
 
 void groupAndCache() {
-  for (int i = 0; i < world.boxCount; i++) world.boxes[i].contactCache = nullptr;
-  world.cacheCount = 0;
+  for (int i = 0; i < physics.boxCount; i++) physics.boxes[i].contactCache = nullptr;
+  physics.cacheCount = 0;
   int first = 0;
-  while (first < world.contactCount) {
-    const ContactPoint& f = world.contactPoints[first];
+  while (first < stepScratch.contactCount) {
+    const ContactPoint& f = stepScratch.contactPoints[first];
     int count = 1;
-    while (count < maxCachedImpulses && first + count < world.contactCount &&
-           world.contactPoints[first + count].boxA == f.boxA && world.contactPoints[first + count].boxB == f.boxB)
+    while (count < maxCachedImpulses && first + count < stepScratch.contactCount &&
+           stepScratch.contactPoints[first + count].boxA == f.boxA && stepScratch.contactPoints[first + count].boxB == f.boxB)
       count += 1;
     finishGroup(first, count);
     first += count;
@@ -214,8 +213,8 @@ Vec3 cappedPenalty(const PenaltyForce& p) {
 }
 
 void applyPenaltyForces() {
-  for (int i = 0; i < world.penaltyCount; i++) {
-    PenaltyForce& p = world.penaltyForces[i];
+  for (int i = 0; i < stepScratch.penaltyCount; i++) {
+    PenaltyForce& p = stepScratch.penaltyForces[i];
     Vec3 force = cappedPenalty(p);
     applyImpulseAt(*p.boxA, p.point, force);
     applyImpulseAt(*p.boxB, p.point, negate(force));
@@ -252,8 +251,8 @@ void sweepFastBox(Box& box) {
   Vec3 start = box.position;
   Vec3 move = box.velocity;
   float thinnest = thickness(box);
-  for (int i = 0; i < world.boxCount; i++) {
-    Box& other = world.boxes[i];
+  for (int i = 0; i < physics.boxCount; i++) {
+    Box& other = physics.boxes[i];
     if (&other == &box || other.disabled || other.faceCount == 0) continue;
     float reach = box.radius + other.radius;
     if (!(distanceToMoveSquared(other.position, start, move) < reach * reach)) continue;
@@ -278,19 +277,21 @@ void sweepFastBox(Box& box) {
 }  // namespace
 
 void reserveClipBuffers() {
-  attachStorage(world.clipBufferA, clipStorage(0));
-  attachStorage(world.clipBufferB, clipStorage(1));
+  attachStorage(stepScratch.clipBufferA, clipStorage(0));
+  attachStorage(stepScratch.clipBufferB, clipStorage(1));
 }
 
-void solve() {
-  world.contactCount = 0;
-  world.penaltyCount = 0;
+void solve(MotorSource motors) {
+  stepScratch.contactCount = 0;
+  stepScratch.penaltyCount = 0;
   findContacts();
-  for (int i = 0; i < world.jointCount; i++) prepareJoint(world.joints[i]);
+  for (int i = 0; i < physics.jointCount; i++) prepareJoint(physics.joints[i]);
   prepareContacts();
   loadSolverBodies();
   listActiveContacts();
-  prepareMotors();
+  clearMotorRows();
+  if (motors) motors();
+  orderMotorRows();
   prepareJointRows();
   for (int s = 0; s < solverIterations; s++) {
     solveContacts(s);
@@ -323,15 +324,15 @@ void integrate(Box& box) {
         box.sleepCounter = 0;
       }
     }
-    if (!box.asleep) box.velocity.y += world.gravity;
+    if (!box.asleep) box.velocity.y += physics.gravity;
   }
   box.impactLevel *= impactDecay;
 }
 
-void physicsStep() {
+void physicsStep(MotorSource motors) {
+  stepScratch.events = PhysicsEvents{};
   applyDebrisLimit();
-  solve();
-  for (int i = 0; i < world.boxCount; i++) integrate(world.boxes[i]);
-  updateAllMen();
-  world.fragmentsHarden = 1;
+  solve(motors);
+  for (int i = 0; i < physics.boxCount; i++) integrate(physics.boxes[i]);
+  physics.fragmentsHarden = 1;
 }

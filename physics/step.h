@@ -1,13 +1,15 @@
 #pragma once
-// The simulation step: contacts, solver, breaking, integration, wrestlers.
+// The physics step: contacts, solver, breaking, integration. What it asks
+// for (sounds, the first broken sign) is left in stepScratch.events.
 #include "physics/box.h"
+#include "physics/joint_motors.h"
 
-// Advances the world by one tick.
-void physicsStep();
+// Advances the boxes by one tick; `motors` adds this step's joint motors.
+void physicsStep(MotorSource motors = nullptr);
 // Reserves the clipper's two scratch polyhedra; once, at program start.
 void reserveClipBuffers();
 // Contacts, joints and motors through the 40 iterations, then impact sounds,
 // breaking, the contact cache and the penalty forces.
-void solve();
+void solve(MotorSource motors = nullptr);
 // Advances one box's pose, puts it to sleep when quiet, applies gravity.
 void integrate(Box& box);

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "game/world.h"
+#include "render/render_state.h"
+#include "sim/simulation.h"
 #include "physics/mat3.h"
 #include "render/shadows.h"
 
@@ -19,7 +20,7 @@ int clampMaterial(int material) {
 
 void appendTriangle(const Box& box, const Face& face, int k, int material, uint32_t colour,
                     Vec3 s, Vec3 t) {
-  RenderState& r = world;
+  RenderState& r = renderState;
   if (r.passTriangleCount >= maxPassTriangles || r.passVertexCount + 3 > maxPassVertices) {
     ++r.droppedTriangles;
     return;
@@ -37,12 +38,12 @@ void appendTriangle(const Box& box, const Face& face, int k, int material, uint3
 }  // namespace
 
 void beginPass(Vec3 lightDirection) {
-  world.lightDirection = lightDirection;
-  std::memset(world.materialCount, 0, sizeof world.materialCount);
-  world.passVertexCount = 0;
-  world.passTriangleCount = 0;
-  world.shadowVertexCount = 0;
-  world.droppedTriangles = 0;
+  renderState.lightDirection = lightDirection;
+  std::memset(renderState.materialCount, 0, sizeof renderState.materialCount);
+  renderState.passVertexCount = 0;
+  renderState.passTriangleCount = 0;
+  renderState.shadowVertexCount = 0;
+  renderState.droppedTriangles = 0;
 }
 
 uint32_t faceLightColour(Vec3 light, Vec3 normal, Vec3* tangent1, Vec3* tangent2) {
@@ -63,8 +64,8 @@ void buildBoxGeometry(Box& box) {
   if (box.disabled) return;
   if (box.vertexCount > maxScratchVertices) return;  // no box is built that large
   for (int k = 0; k < box.vertexCount; ++k)
-    world.worldScratch[k] = add(mulTransposedVec(box.orientation, box.vertices[k].position), box.position);
-  const Vec3 light = mulVec(box.orientation, world.lightDirection);
+    renderState.worldScratch[k] = add(mulTransposedVec(box.orientation, box.vertices[k].position), box.position);
+  const Vec3 light = mulVec(box.orientation, renderState.lightDirection);
   const int material = clampMaterial(box.material);
   for (int f = 0; f < box.faceCount; ++f) {
     Face& face = box.faces[f];
@@ -78,7 +79,7 @@ void buildBoxGeometry(Box& box) {
 }
 
 void sortPassTriangles() {
-  RenderState& r = world;
+  RenderState& r = renderState;
   int first = 0;
   for (int m = 0; m < materialSlots; ++m) {
     r.materialFirst[m] = static_cast<uint16_t>(first);

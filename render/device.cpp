@@ -4,6 +4,7 @@
 #include "platform/gl_backend.h"
 #include "render/nearest_rounding.h"
 #include "render/projection.h"
+#include "sim/simulation.h"
 
 bool createDevice() {
   // In a window the back buffer is the window's own size.
@@ -15,8 +16,8 @@ bool createDevice() {
   }
   if (modeWidth <= 0 || modeHeight <= 0) gpuDesktopSize(&modeWidth, &modeHeight);
   if (modeWidth <= 0 || modeHeight <= 0) {
-    modeWidth = windowWidth;
-    modeHeight = windowHeight;
+    modeWidth = world.input.windowWidth;
+    modeHeight = world.input.windowHeight;
   }
   aspectRatio = static_cast<float>(modeWidth) / static_cast<float>(modeHeight);
   return gpuOpen(modeWidth, modeHeight);

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "sim/simulation.h"
 
 float aspectRatio = 1.333f;
 float projectionMatrix[16];
 float viewMatrix[16];
-float pickOriginX, pickOriginY, pickScaleX, pickScaleY;
 
 void viewTangents(float aspect, float* tx, float* ty) {
   *tx = std::tan(0.6544984877109528f);  // half of 75 degrees
@@ -25,14 +25,14 @@ void setPickFactors() {
   // being rendered: the runner's clicks aim as the windowed game's do.
   float aspect = aspectRatio;
   if (windowed)
-    aspect = windowWidth * 3 == windowHeight * 4 ? 1.3333f
-                                                 : static_cast<float>(windowWidth) / static_cast<float>(windowHeight);
+    aspect = world.input.windowWidth * 3 == world.input.windowHeight * 4 ? 1.3333f
+                                                 : static_cast<float>(world.input.windowWidth) / static_cast<float>(world.input.windowHeight);
   float px, py;
   viewTangents(aspect, &px, &py);
-  pickOriginX = -windowWidth / 2.0f;
-  pickOriginY = -windowHeight / 2.0f;
-  pickScaleX = 2 * px / static_cast<float>(windowWidth);
-  pickScaleY = 2 * py / static_cast<float>(windowHeight);
+  world.input.pickOriginX = -world.input.windowWidth / 2.0f;
+  world.input.pickOriginY = -world.input.windowHeight / 2.0f;
+  world.input.pickScaleX = 2 * px / static_cast<float>(world.input.windowWidth);
+  world.input.pickScaleY = 2 * py / static_cast<float>(world.input.windowHeight);
 }
 
 void setProjection() {

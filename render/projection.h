@@ -8,9 +8,6 @@
 extern float aspectRatio;      // width / height the projection is made for
 extern float projectionMatrix[16];
 extern float viewMatrix[16];
-// Window pixel (px, py) maps to the view-space direction
-// ((px + pickOriginX)·pickScaleX, (py + pickOriginY)·pickScaleY, 1), up to the caller's signs.
-extern float pickOriginX, pickOriginY, pickScaleX, pickScaleY;
 
 // Tangents of the half view angles across (tx) and up (ty) for a picture of
 // that aspect: the vertical half angle is at least atan 0.55, so on wide

@@ -1,6 +1,7 @@
 #pragma once
-// Render fields of the World: scene brightness, the light of the pass being
-// built, and the per-pass lists the front end fills for the device.
+// What the renderer works with: scene brightness, the light of the pass being
+// built, and the per-pass lists the front end fills for the device. It reads
+// the simulation and is never read by it.
 #include <cstdint>
 
 #include "physics/vec3.h"
@@ -39,3 +40,5 @@ struct RenderState {
   int textVertexCount = 0;
   int droppedCharacters = 0;  // characters this frame that did not fit
 };
+
+extern RenderState renderState;

@@ -6,7 +6,7 @@
 
 #include "app/notes.h"
 #include "game/menu_labels.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "platform/gl_backend.h"
 #include "platform/platform.h"
 #include "render/nearest_rounding.h"
@@ -17,6 +17,8 @@
 #include "texgen/texture_cache.h"
 #include "texgen/texture_generator.h"
 #include "texgen/texture_programs.h"
+
+RenderState renderState;
 
 namespace {
 
@@ -45,11 +47,11 @@ void colourPass() {
   GpuDrawState s;
   s.shade = GpuShade::ColourMap;
   s.blend = GpuBlend::Modulate2x;
-  s.textureFactor = world.sceneBrightness;
+  s.textureFactor = renderState.sceneBrightness;
   for (int m = 0; m < materialSlots; ++m) {
-    if (world.materialCount[m] == 0) continue;
+    if (renderState.materialCount[m] == 0) continue;
     s.texture = colourMaps[m];
-    gpuDrawScene(s, 3 * world.materialFirst[m], 3 * world.materialCount[m]);
+    gpuDrawScene(s, 3 * renderState.materialFirst[m], 3 * renderState.materialCount[m]);
   }
 }
 
@@ -119,7 +121,7 @@ void renderScene(Box* boxes, int count) {
   const NearestRounding nearest;
   setViewTransform(world.cameraOrientation, world.cameraPosition);
   gpuSetTransforms(viewMatrix, projectionMatrix);
-  gpuBeginFrame(clearColourFor(world.sceneBrightness));
+  gpuBeginFrame(clearColourFor(renderState.sceneBrightness));
   lightPasses(boxes, count);
   colourPass();
   fitFontTexture();  // the window may have changed size

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "app/app_state.h"
-#include "game/world.h"
+#include "render/render_state.h"
+#include "sim/simulation.h"
 
 void updateSceneBrightness() {
   uint32_t a = editorMode ? 255u : static_cast<uint32_t>(std::min(8 * world.tickCount, 255));
-  world.sceneBrightness = ((a * a) >> 8) * 0x101u + (a << 16);
+  renderState.sceneBrightness = ((a * a) >> 8) * 0x101u + (a << 16);
 }

@@ -1,7 +1,8 @@
 #include "render/shadows.h"
 
 #include "app/app_state.h"
-#include "game/world.h"
+#include "render/render_state.h"
+#include "sim/simulation.h"
 #include "platform/gl_backend.h"
 #include "render/box_geometry.h"
 #include "render/scene.h"
@@ -11,7 +12,7 @@ float shadowLength = 150;
 namespace {
 
 void appendShadowTriangle(Vec3 a, Vec3 b, Vec3 c) {
-  RenderState& r = world;
+  RenderState& r = renderState;
   if (r.shadowVertexCount + 3 > maxShadowVertices) {
     ++r.droppedTriangles;
     return;
@@ -42,10 +43,10 @@ void shadowVolumes() {
   s.colourWrite = false;
   s.stencil = GpuStencil::CountUp;
   s.cull = GpuCull::Clockwise;
-  gpuDrawShadows(s, world.shadowVertexCount);
+  gpuDrawShadows(s, renderState.shadowVertexCount);
   s.stencil = GpuStencil::CountDown;
   s.cull = GpuCull::CounterClockwise;
-  gpuDrawShadows(s, world.shadowVertexCount);
+  gpuDrawShadows(s, renderState.shadowVertexCount);
 }
 
 void litPass(int lights) {
@@ -56,9 +57,9 @@ void litPass(int lights) {
   s.stencil = shadowsOn ? GpuStencil::LitTest : GpuStencil::Off;
   s.textureFactor = passColour(lights);
   for (int m = 0; m < materialSlots; ++m) {
-    if (world.materialCount[m] == 0) continue;
+    if (renderState.materialCount[m] == 0) continue;
     s.texture = materialNormalMap(m);
-    gpuDrawScene(s, 3 * world.materialFirst[m], 3 * world.materialCount[m]);
+    gpuDrawScene(s, 3 * renderState.materialFirst[m], 3 * renderState.materialCount[m]);
   }
 }
 
@@ -76,13 +77,13 @@ uint32_t passColour(int lightCount) {
 }
 
 void appendShadowQuads(const Box& box) {
-  const Vec3 ext = scale(world.lightDirection, -shadowLength);
+  const Vec3 ext = scale(renderState.lightDirection, -shadowLength);
   for (int e = 0; e < box.edgeCount; ++e) {
     const Edge& edge = box.edges[e];
     if (!edge.face1 || !edge.face2) continue;  // an open edge has no silhouette
     bool away1 = edge.face1->awayFromLight != 0, away2 = edge.face2->awayFromLight != 0;
     if (away1 == away2) continue;
-    Vec3 a = world.worldScratch[edge.a], b = world.worldScratch[edge.b];
+    Vec3 a = renderState.worldScratch[edge.a], b = renderState.worldScratch[edge.b];
     Vec3 aFar = add(a, ext), bFar = add(b, ext);
     if (!away1) {
       appendShadowTriangle(b, a, aFar);
@@ -99,10 +100,10 @@ void lightPasses(Box* boxes, int count) {
   for (int pass = 0; pass < n; ++pass) {
     beginPass(lightOfPass(pass, n));
     for (int b = 0; b < count; ++b) buildBoxGeometry(boxes[b]);
-    gpuUploadShadows(world.shadowVertices, world.shadowVertexCount);
+    gpuUploadShadows(renderState.shadowVertices, renderState.shadowVertexCount);
     sortPassTriangles();
-    gpuUploadScene(world.passVertices, world.sortedTriangles, world.passTriangleCount);
-    const int vertexCount = 3 * world.passTriangleCount;
+    gpuUploadScene(renderState.passVertices, renderState.sortedTriangles, renderState.passTriangleCount);
+    const int vertexCount = 3 * renderState.passTriangleCount;
     basePass(pass, vertexCount);
     shadowVolumes();
     litPass(n);

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "game/world.h"
+#include "render/render_state.h"
+#include "sim/simulation.h"
 #include "platform/gl_backend.h"
 #include "render/nearest_rounding.h"
 #include "render/projection.h"
@@ -27,19 +28,19 @@ void appendQuad(const Vec3 corner[4], Vec3 offset, uint32_t colour, float u0, fl
   // Pa, Pb, Pd and Pb, Pc, Pd.
   const int order[6] = {0, 1, 3, 1, 2, 3};
   const float us[4] = {u0, u1, u1, u0}, ts[4] = {t0, t0, t1, t1};
-  SceneVertex* out = world.textVertices + world.textVertexCount;
+  SceneVertex* out = renderState.textVertices + renderState.textVertexCount;
   for (int i = 0; i < 6; ++i) {
     int c = order[i];
     out[i] = {add(corner[c], offset), colour, us[c], ts[c]};
   }
-  world.textVertexCount += 6;
+  renderState.textVertexCount += 6;
 }
 
 }  // namespace
 
 void beginText() {
-  world.textVertexCount = 0;
-  world.droppedCharacters = 0;
+  renderState.textVertexCount = 0;
+  renderState.droppedCharacters = 0;
 }
 
 namespace {
@@ -81,8 +82,8 @@ void drawText(float x, float y, const char* text, uint32_t colour) {
   Vec3 corner[4];
   bool leftCornersKnown = false;
   for (const char* p = text; *p; ++p) {
-    if (world.textVertexCount + 18 > maxTextVertices) {
-      ++world.droppedCharacters;
+    if (renderState.textVertexCount + 18 > maxTextVertices) {
+      ++renderState.droppedCharacters;
       leftCornersKnown = false;
     } else {
       if (leftCornersKnown) {
@@ -115,7 +116,7 @@ void drawText(float x, float y, const char* text, uint32_t colour) {
 }
 
 void flushText() {
-  if (world.textVertexCount == 0) return;
+  if (renderState.textVertexCount == 0) return;
   GpuDrawState s;
   s.shade = GpuShade::Text;
   s.blend = GpuBlend::Alpha;
@@ -123,7 +124,7 @@ void flushText() {
   s.depthTest = false;
   s.depthWrite = false;
   s.texture = fontTexture;
-  gpuDrawVertices(s, world.textVertices, world.textVertexCount);
+  gpuDrawVertices(s, renderState.textVertices, renderState.textVertexCount);
 }
 
 void multiplyTextIntoImage(uint8_t* image, int x, int y, int imageWidth, const uint8_t* rendered,

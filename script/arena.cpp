@@ -6,7 +6,7 @@
 #include "characters/computer.h"
 #include "game/editor_window.h"
 #include "game/game_flow.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
 #include "platform/message_box.h"

@@ -4,7 +4,7 @@
 
 #include "app/app_state.h"
 #include "characters/build_man.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "physics/cut_plane.h"
 #include "script/register_code.h"

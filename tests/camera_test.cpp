@@ -6,7 +6,7 @@
 #include "app/app_state.h"
 #include "game/camera.h"
 #include "game/game_flow.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ class CameraTest : public ::testing::Test {
     resetAppState();
     setSimulationFloatMode();
     resetCamera();
-    camera.zoomRate = 0;
-    camera.groupCentre = makeVec3(0, 0, 0);
+    world.camera.zoomRate = 0;
+    world.camera.groupCentre = makeVec3(0, 0, 0);
     world.gameState = StateWaiting;
     world.cameraOrientation = identity();
   }
@@ -34,15 +34,15 @@ TEST_F(CameraTest, ZoomStaysBetweenFiveAndTwenty) {
   Vec3 one[1] = {makeVec3(0, 0, 0)};
   for (const auto& c : cases) {
     SetUp();
-    keyDown[c.held] = 1;
+    world.input.keyDown[c.held] = 1;
     for (int i = 0; i < 2000; ++i) updateCameraFor(one, 1, one[0]);
-    EXPECT_EQ(camera.zoom, c.bound);
-    keyDown[c.held] = 0;
-    keyDown[c.other] = 1;
+    EXPECT_EQ(world.camera.zoom, c.bound);
+    world.input.keyDown[c.held] = 0;
+    world.input.keyDown[c.other] = 1;
     for (int i = 0; i < 30; ++i) updateCameraFor(one, 1, one[0]);
-    EXPECT_NE(camera.zoom, c.bound);
-    EXPECT_GT(camera.zoom, 5.0f);
-    EXPECT_LT(camera.zoom, 20.0f);
+    EXPECT_NE(world.camera.zoom, c.bound);
+    EXPECT_GT(world.camera.zoom, 5.0f);
+    EXPECT_LT(world.camera.zoom, 20.0f);
   }
 }
 
@@ -62,20 +62,20 @@ TEST_F(CameraTest, OrbitKeysOnlyWhenDecidedOrInTheHiddenPart) {
   for (const Case& c : cases) {
     SetUp();
     world.gameState = c.state;
-    keyDown[scan::PageUp] = c.pageUp;
-    keyDown[scan::Home] = c.home;
+    world.input.keyDown[scan::PageUp] = c.pageUp;
+    world.input.keyDown[scan::Home] = c.home;
     updateCameraFor(two, 2, two[1]);
-    EXPECT_FLOAT_EQ(camera.orbitAngle, c.expectedOrbit) << "state " << c.state;
-    EXPECT_FLOAT_EQ(camera.viewYawOffset, c.expectedOffset) << "state " << c.state;
+    EXPECT_FLOAT_EQ(world.camera.orbitAngle, c.expectedOrbit) << "state " << c.state;
+    EXPECT_FLOAT_EQ(world.camera.viewYawOffset, c.expectedOffset) << "state " << c.state;
   }
 }
 
 TEST_F(CameraTest, GroupCentreConvergesToTheBoundingSphereCentre) {
   Vec3 four[4] = {makeVec3(10, 0, 0), makeVec3(-10, 0, 0), makeVec3(0, 0, 10), makeVec3(0, 0, -10)};
-  camera.groupCentre = makeVec3(3, 0, -2);
+  world.camera.groupCentre = makeVec3(3, 0, -2);
   for (int i = 0; i < 20; ++i) updateCameraFor(four, 4, four[1]);
-  EXPECT_NEAR(camera.groupCentre.x, 0, 0.5f);
-  EXPECT_NEAR(camera.groupCentre.z, 0, 0.5f);
+  EXPECT_NEAR(world.camera.groupCentre.x, 0, 0.5f);
+  EXPECT_NEAR(world.camera.groupCentre.z, 0, 0.5f);
 }
 
 TEST_F(CameraTest, StartsFarAwayAndSwingsInWithoutJumping) {
@@ -91,19 +91,19 @@ TEST_F(CameraTest, StartsFarAwayAndSwingsInWithoutJumping) {
 
 TEST_F(CameraTest, WrestlersOnTheSameSpotUseTheFixedHeading) {
   Vec3 same[2] = {makeVec3(0, 0, 0), makeVec3(0, 0, 0)};
-  float before = camera.viewYaw;
+  float before = world.camera.viewYaw;
   updateCameraFor(same, 2, same[1]);
   // V = (-1, 0, 1)/sqrt 2 and R = cross(W, (0, .75, 0)) at heading 1.5 - 0 (waiting).
   float a = 1.5f;
   float rx = -0.75f * std::sin(a), rz = 0.75f * std::cos(a);
   const float dist = 40;  // 4 x zoom beats 1.37 x 0 + 3 x zoom - 20
   float expected = before + 0.9f * (rx * -1 + rz * 1) / std::sqrt(2.0f) / dist;
-  EXPECT_NEAR(camera.viewYaw, expected, 1e-5f);
+  EXPECT_NEAR(world.camera.viewYaw, expected, 1e-5f);
 }
 
 TEST_F(CameraTest, MenuPoseIsFixed) {
   world.gameState = StateMenu;
-  keyDown[scan::KeypadPlus] = 1;
+  world.input.keyDown[scan::KeypadPlus] = 1;
   for (int i = 0; i < 50; ++i) updateCameraFor(nullptr, 0, makeVec3(0, 0, 0));
   EXPECT_EQ(world.cameraPosition.x, -129.0f);
   EXPECT_EQ(world.cameraPosition.y, 17.0f);

@@ -9,7 +9,7 @@
 #include "characters/men.h"
 #include "characters/routine.h"
 #include "game/game_flow.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
 #include "tests/physics_scene.h"

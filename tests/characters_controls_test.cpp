@@ -11,10 +11,11 @@
 #include "characters/men.h"
 #include "characters/routine.h"
 #include "game/game_flow.h"
-#include "game/world.h"
+#include "physics/step.h"
+#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
-#include "physics/step.h"
+#include "game/world_step.h"
 #include "tests/physics_scene.h"
 
 namespace {
@@ -49,7 +50,7 @@ class KeyboardMatch : public ::testing::Test {
   static Man& man(int i) { return world.wrestlers[i]; }
   static void tick() {
     world.tickCount += 1;
-    physicsStep();
+    stepWorld();
   }
   static void run(int ticks) {
     for (int i = 0; i < ticks; i++) tick();
@@ -64,9 +65,9 @@ class KeyboardMatch : public ::testing::Test {
 TEST_F(KeyboardMatch, WalkKeyWalksForward) {
   Vec3 start0 = man(0).centreOfMass, start1 = man(1).centreOfMass;
   Vec3 forward = facing(0);
-  keyDown[scan::Up] = 1;
+  world.input.keyDown[scan::Up] = 1;
   run(240);
-  keyDown[scan::Up] = 0;
+  world.input.keyDown[scan::Up] = 0;
   float walked = dot(sub(man(0).centreOfMass, start0), forward);
   EXPECT_GT(walked, 4.0f);
   EXPECT_LT(std::fabs(man(1).centreOfMass.z - start1.z), 1.0f) << "the other player pressed nothing";
@@ -74,22 +75,22 @@ TEST_F(KeyboardMatch, WalkKeyWalksForward) {
   // The second player's walk key is W.
   start1 = man(1).centreOfMass;
   forward = facing(1);
-  keyDown[0x11] = 1;
+  world.input.keyDown[0x11] = 1;
   run(240);
   EXPECT_GT(dot(sub(man(1).centreOfMass, start1), forward), 4.0f);
 }
 
 TEST_F(KeyboardMatch, TurnKeysTurnOppositeWays) {
   Vec3 before = facing(0);
-  keyDown[scan::Left] = 1;
+  world.input.keyDown[scan::Left] = 1;
   run(150);
-  keyDown[scan::Left] = 0;
+  world.input.keyDown[scan::Left] = 0;
   run(30);
   float left = cross(before, facing(0)).y;
   before = facing(0);
-  keyDown[scan::Right] = 1;
+  world.input.keyDown[scan::Right] = 1;
   run(150);
-  keyDown[scan::Right] = 0;
+  world.input.keyDown[scan::Right] = 0;
   run(30);
   float right = cross(before, facing(0)).y;
   EXPECT_GT(std::fabs(left), 0.3f);
@@ -101,9 +102,9 @@ TEST_F(KeyboardMatch, TurnKeysTurnOppositeWays) {
 TEST_F(KeyboardMatch, PushKeysShoveAndThrust) {
   // Both hands: a shove of 44 steps that reaches forward.
   float reach = dot(sub(man(0).bodies[PartHand0]->position, man(0).bodies[PartChest]->position), facing(0));
-  keyDown[scan::Backspace] = 1;
+  world.input.keyDown[scan::Backspace] = 1;
   tick();
-  keyDown[scan::Backspace] = 0;
+  world.input.keyDown[scan::Backspace] = 0;
   EXPECT_EQ(man(0).push, 1);
   run(38);
   EXPECT_EQ(man(0).push, 1);
@@ -113,20 +114,20 @@ TEST_F(KeyboardMatch, PushKeysShoveAndThrust) {
   EXPECT_EQ(man(0).push, 0);
 
   // Both push keys at once: the one-hand thrust wins.
-  keyDown[scan::Backspace] = 1;
-  keyDown[scan::Enter] = 1;
+  world.input.keyDown[scan::Backspace] = 1;
+  world.input.keyDown[scan::Enter] = 1;
   tick();
   EXPECT_EQ(man(0).push, 2);
-  keyDown[scan::Backspace] = 0;
+  world.input.keyDown[scan::Backspace] = 0;
   // Held: a single thrust first, then both arms in turn.
   run(20);
   EXPECT_LT(man(0).pushCombo, 200);
   run(3);
   EXPECT_EQ(man(0).push, 2);
   EXPECT_GT(man(0).pushCombo, 200);
-  keyDown[scan::Enter] = 0;
+  world.input.keyDown[scan::Enter] = 0;
   // The second player's keys: Shift and Ctrl.
-  keyDown[scan::LeftShift] = 1;
+  world.input.keyDown[scan::LeftShift] = 1;
   tick();
   EXPECT_EQ(man(1).push, 1);
   EXPECT_NE(man(0).gait, 3);

@@ -7,7 +7,7 @@
 #include "characters/dojo.h"
 #include "characters/men.h"
 #include "game/game_flow.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
 #include "render/shadows.h"

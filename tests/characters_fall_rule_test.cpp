@@ -8,7 +8,7 @@
 #include "characters/routine.h"
 #include "game/fall_rule.h"
 #include "game/game_flow.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
 #include "tests/physics_scene.h"

@@ -6,7 +6,7 @@
 #include "characters/gait.h"
 #include "characters/man_step.h"
 #include "game/game_flow.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
 #include "tests/physics_scene.h"

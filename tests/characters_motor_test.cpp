@@ -13,10 +13,11 @@
 #include "characters/update_man.h"
 #include "app/app_state.h"
 #include "game/game_flow.h"
-#include "game/world.h"
+#include "physics/step.h"
+#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
-#include "physics/step.h"
+#include "game/world_step.h"
 #include "tests/physics_scene.h"
 
 namespace {
@@ -158,7 +159,7 @@ TEST(CharacterFormulas, ControllerFaultsNeverReachTheBodies) {
                 std::isfinite(m.footOffset[0].z));
     for (int i = 0; i < 60; i++) {
       world.tickCount += 1;
-      physicsStep();
+      stepWorld();
     }
     EXPECT_FALSE(hasNonFinitePart(m));
   }
@@ -176,12 +177,12 @@ TEST(CharacterFormulas, KeyboardRowsShareNoKey) {
   };
   resetAppState();
   for (const Case& c : cases) {
-    keyDown[c.scanCode] = 1;
+    world.input.keyDown[c.scanCode] = 1;
     EXPECT_EQ(keyboardCommands(0), c.bit0) << std::hex << c.scanCode;
     EXPECT_EQ(keyboardCommands(1), c.bit1) << std::hex << c.scanCode;
-    keyDown[c.scanCode] = 0;
+    world.input.keyDown[c.scanCode] = 0;
   }
-  for (int code : {0x4B, 0x4D, 0x48, 0x1F, 0x1D}) keyDown[code] = 1;
+  for (int code : {0x4B, 0x4D, 0x48, 0x1F, 0x1D}) world.input.keyDown[code] = 1;
   EXPECT_EQ(keyboardCommands(0), 7);
   EXPECT_EQ(keyboardCommands(1), 40);
   resetAppState();

@@ -13,7 +13,7 @@
 
 #include "app/app_state.h"
 #include "game/editor_window.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "platform/headless/headless_editor.h"
 
 namespace {

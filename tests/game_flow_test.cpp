@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "characters/character_state.h"
+#include "sim/character_state.h"
 #include "game/game_flow.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 
 int editorMode = 0;
 
@@ -44,12 +44,12 @@ TEST_F(GameFlow, SpaceActsOnUndrawnTicksAndKeySixWaitsForADrawnOne) {
   lightCount = 2;
   shadowsOn = 0;
   runFrame(false);
-  EXPECT_EQ(keyPressed[scan::Space], 0);
+  EXPECT_EQ(world.input.keyPressed[scan::Space], 0);
   EXPECT_EQ(world.gameState, StateWaiting);
-  EXPECT_EQ(keyPressed[scan::Key6], 1);
+  EXPECT_EQ(world.input.keyPressed[scan::Key6], 1);
   EXPECT_EQ(lightCount, 2);
   runFrame(true);
-  EXPECT_EQ(keyPressed[scan::Key6], 0);
+  EXPECT_EQ(world.input.keyPressed[scan::Key6], 0);
   // The screenshot's own frame had 12 lights; the chosen setting is back.
   EXPECT_EQ(lightCount, 2);
   EXPECT_EQ(shadowsOn, 0);
@@ -59,7 +59,7 @@ TEST_F(GameFlow, SpaceOutsideTheOverStateIsClearedOnADrawnTick) {
   newMatch();
   onKeyDown(scan::Space);
   runFrame(true);
-  EXPECT_EQ(keyPressed[scan::Space], 0);
+  EXPECT_EQ(world.input.keyPressed[scan::Space], 0);
   EXPECT_EQ(world.gameState, StateWaiting);
 }
 
@@ -106,7 +106,7 @@ TEST_F(GameFlow, EscapeGoesFromAMatchToTheMenuAndFromTheMenuNowhere) {
   onKeyDown(scan::Escape);
   runFrame(true);
   EXPECT_EQ(world.gameState, StateMenu);
-  EXPECT_EQ(escapePressed, 0);
+  EXPECT_EQ(world.input.escapePressed, 0);
   EXPECT_EQ(world.tickCount, 0);
 }
 
@@ -116,7 +116,7 @@ TEST_F(GameFlow, HiddenPartDropsClicksAndCountsDownTheCooldown) {
   world.throwCooldown = 5;
   onLeftClick(100, 100);
   runFrame(false);
-  EXPECT_EQ(clickX, -1);
+  EXPECT_EQ(world.input.clickX, -1);
   EXPECT_EQ(world.throwCooldown, 4);
 }
 
@@ -170,7 +170,7 @@ TEST_F(GameFlow, RematchStartsAfreshWithTheComputersPaired) {
 }
 
 TEST_F(GameFlow, PauseStillCountsTicks) {
-  paused = 1;
+  world.input.paused = 1;
   runFrame(true);
   runFrame(true);
   EXPECT_EQ(world.tickCount, 2);

@@ -14,7 +14,7 @@
 #include "app/launcher.h"
 #include "app/online_choice.h"
 #include "game/game_flow.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "platform/headless/headless_launcher.h"
 #include "tests/scoped_environment.h"
 

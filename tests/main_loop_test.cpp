@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/main_loop.h"
 #include "platform/headless/headless.h"
+#include "sim/simulation.h"
 
 namespace {
 
@@ -70,8 +71,8 @@ TEST_F(MainLoop, BacklogOf21IsWorkedOffAnd22IsDropped) {
 }
 
 TEST_F(MainLoop, KeysNineAndEightTogetherRunFourFramesEveryFourthTick) {
-  keyDown[scan::Key9] = 1;
-  keyDown[scan::Key8] = 1;
+  world.input.keyDown[scan::Key9] = 1;
+  world.input.keyDown[scan::Key8] = 1;
   nextTick = 1000;
   setClockToTick(1001);
   mainLoopPass(recordFrame);
@@ -95,12 +96,12 @@ TEST_F(MainLoop, KeySevenTwiceBeforeATickTogglesPauseOnce) {
   nextTick = 10;
   setClockToTick(11);
   mainLoopPass(recordFrame);
-  EXPECT_EQ(paused, 1);
-  EXPECT_EQ(keyPressed[scan::Key7], 0);
+  EXPECT_EQ(world.input.paused, 1);
+  EXPECT_EQ(world.input.keyPressed[scan::Key7], 0);
   onKeyDown(scan::Key7);
   setClockToTick(12);
   mainLoopPass(recordFrame);
-  EXPECT_EQ(paused, 0);
+  EXPECT_EQ(world.input.paused, 0);
 }
 
 TEST_F(MainLoop, CommandLineUnderscoreSelectsTwoLightsWithoutShadows) {
@@ -120,15 +121,15 @@ TEST_F(MainLoop, CommandLineUnderscoreSelectsTwoLightsWithoutShadows) {
 
 TEST_F(MainLoop, EscapeSetsItsLatchAndKeysShareScanCodes) {
   onKeyDown(scan::Escape);
-  EXPECT_EQ(escapePressed, 1);
+  EXPECT_EQ(world.input.escapePressed, 1);
   onKeyDown(scan::Up);
-  EXPECT_EQ(keyDown[0x48], 1);
+  EXPECT_EQ(world.input.keyDown[0x48], 1);
   onKeyUp(scan::Up);
-  EXPECT_EQ(keyDown[0x48], 0);
-  EXPECT_EQ(keyPressed[0x48], 1);  // the latch stays until consumed
+  EXPECT_EQ(world.input.keyDown[0x48], 0);
+  EXPECT_EQ(world.input.keyPressed[0x48], 1);  // the latch stays until consumed
   onKeyDown(0);                    // keys with no set-1 code are ignored
   onKeyDown(300);
-  EXPECT_EQ(keyDown[0], 0);
+  EXPECT_EQ(world.input.keyDown[0], 0);
 }
 
 }  // namespace

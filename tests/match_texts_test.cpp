@@ -6,7 +6,7 @@
 
 #include "app/app_state.h"
 #include "game/match_texts.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include "app/app_state.h"
 #include "game/game_flow.h"
 #include "game/menu.h"
-#include "game/world.h"
+#include "render/render_state.h"
+#include "sim/simulation.h"
 #include "physics/box.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST_F(Menu, BreakingASignFadesOutThenStartsItsMode) {
   ticks(40);
   ASSERT_EQ(world.selectedMenuItem, youAndTwoComputers.tag);
   EXPECT_EQ(world.gameState, StateMenu);
-  EXPECT_LT(world.sceneBrightness & 0xFF, 0xFFu);  // fading
+  EXPECT_LT(renderState.sceneBrightness & 0xFF, 0xFFu);  // fading
   ticks(130);
   EXPECT_EQ(world.gameState, StateWaiting);
   EXPECT_EQ(world.menCount, 3);
@@ -77,7 +78,7 @@ TEST_F(Menu, AClickDuringTheCooldownThrowsNothingAndIsForgotten) {
   int boxes = world.boxCount;
   clickAt(twoPlayersAndOne);
   ticks(1);
-  EXPECT_EQ(clickX, -1);
+  EXPECT_EQ(world.input.clickX, -1);
   EXPECT_EQ(world.boxCount, boxes);
 }
 

@@ -7,7 +7,7 @@
 #include "game/game_flow.h"
 #include "game/match_texts.h"
 #include "game/pad_input.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 
 #include <string>
 #include <vector>
@@ -179,26 +179,26 @@ TEST_F(PadInput, TheCrossFollowsTheStickWithinTheWindowAndAClicksThere) {
   ASSERT_EQ(world.gameState, StateMenu);
   onPadAttached(2);
   padTick();
-  EXPECT_EQ(padCrossX / 4096, windowWidth / 2);
-  EXPECT_EQ(padCrossY / 4096, windowHeight / 2);
+  EXPECT_EQ(world.input.padCrossX / 4096, world.input.windowWidth / 2);
+  EXPECT_EQ(world.input.padCrossY / 4096, world.input.windowHeight / 2);
   onPadAxis(2, PadLeftX, 32767);
   onPadAxis(2, PadLeftY, -4000);  // dead zone: no vertical move
   padTick();
-  EXPECT_EQ(padCrossX / 4096, windowWidth / 2 + 7);
-  EXPECT_EQ(padCrossY / 4096, windowHeight / 2);
+  EXPECT_EQ(world.input.padCrossX / 4096, world.input.windowWidth / 2 + 7);
+  EXPECT_EQ(world.input.padCrossY / 4096, world.input.windowHeight / 2);
   for (int i = 0; i < 200; ++i) padTick();
-  EXPECT_EQ(padCrossX / 4096, windowWidth - 1);
+  EXPECT_EQ(world.input.padCrossX / 4096, world.input.windowWidth - 1);
   press(2, PadA);
-  EXPECT_EQ(clickX, -1) << "the click waits for the tick";
+  EXPECT_EQ(world.input.clickX, -1) << "the click waits for the tick";
   padTick();
-  EXPECT_EQ(clickX, windowWidth - 1);
-  EXPECT_EQ(clickY, windowHeight / 2);
+  EXPECT_EQ(world.input.clickX, world.input.windowWidth - 1);
+  EXPECT_EQ(world.input.clickY, world.input.windowHeight / 2);
   // In a match A is the start bit, never a click.
-  clickX = -1;
+  world.input.clickX = -1;
   startMatch(2, 0);
   press(2, PadA);
   padTick();
-  EXPECT_EQ(clickX, -1);
+  EXPECT_EQ(world.input.clickX, -1);
 }
 
 TEST_F(PadInput, RumblePulsesForAHardKnockAndAFallOfThePadsWrestler) {

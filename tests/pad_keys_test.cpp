@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "net/pad_keys.h"
+#include "sim/simulation.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST(PadKeys, PadsBecomeTheirRowsKeysAndShareThemWithTheKeyboard) {
         {key(true, Left), {"+4B"}},
         {button(0, PadDpadLeft, 0), {}},
         {key(false, Left), {"-4B"}}}},
-      {"Start is Space, shared by both pads",
+      {"Start is Space, shared by both world.input.pads",
        {{attach(0), {}},
         {attach(1), {}},
         {button(0, PadStart, 1), {"+39"}},
@@ -91,7 +92,7 @@ TEST(PadKeys, PadsBecomeTheirRowsKeysAndShareThemWithTheKeyboard) {
         {axis(0, PadLeftX, 32767), {"+4D"}},
         {detach(0), {"-4D", "-50", "-39"}},
         {button(0, PadA, 0), {}}}},
-      {"pads not attached, pads 2 and 3, and unknown buttons give nothing",
+      {"pads not attached, world.input.pads 2 and 3, and unknown buttons give nothing",
        {{button(0, PadA, 1), {}},
         {axis(1, PadLeftX, -32768), {}},
         {attach(2), {}},

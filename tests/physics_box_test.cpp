@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "physics/box_motion.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"

@@ -10,6 +10,7 @@
 #include "physics/collision.h"
 #include "physics/cut_plane.h"
 #include "physics/plane_queue.h"
+#include "physics/step_scratch.h"
 #include "tests/physics_scene.h"
 
 namespace {
@@ -42,7 +43,7 @@ std::vector<uint32_t> fingerprint(const Box& box) {
 
 TEST_F(PhysicsCollision, ClippingTheUnitBlockInHalfAddsACap) {
   Box* block = createBox(makeVec3(1, 1, 1), makeVec3(0, 0, 0), 0, 0.0625f);
-  Box& half = world.clipBufferA;
+  Box& half = stepScratch.clipBufferA;
   clipPolyhedron(half, *block, makeVec3(0, 1, 0), 0.0f);
   ASSERT_EQ(half.vertexCount, 8);
   int cut = 0;
@@ -65,7 +66,7 @@ TEST_F(PhysicsCollision, ClippingTheUnitBlockInHalfAddsACap) {
 
 TEST_F(PhysicsCollision, ClippingByAPlaneThatKeepsEverythingCopies) {
   Box* block = createBox(makeVec3(1, 2, 3), makeVec3(0, 0, 0), 0, 0.0625f);
-  Box& copy = world.clipBufferA;
+  Box& copy = stepScratch.clipBufferA;
   clipPolyhedron(copy, *block, makeVec3(0, 0, 1), -1000.0f);
   EXPECT_EQ(copy.vertexCount, 8);
   ASSERT_EQ(copy.faceCount, 6);
@@ -84,8 +85,8 @@ TEST_F(PhysicsCollision, AClipResultIsItsOwnCopy) {
   Box* block = createBox(makeVec3(1, 2, 3), makeVec3(0, 0, 0), 0, 0.0625f);
   Box* cut = createBox(makeVec3(1, 2, 3), makeVec3(0, 0, 0), 0, 0.0625f);
   cutPlane(*cut, makeVec3(1, 1, 0.5f), -0.3f);
-  Box& once = world.clipBufferA;
-  Box& twice = world.clipBufferB;
+  Box& once = stepScratch.clipBufferA;
+  Box& twice = stepScratch.clipBufferB;
   const Vec3 keepAll = makeVec3(0.25f, -1, 0.5f);
   clipPolyhedron(once, *block, keepAll, -1000.0f);
   EXPECT_NE(fingerprint(once), fingerprint(*block));
@@ -123,9 +124,9 @@ TEST_F(PhysicsCollision, RestingBlockGivesFourContactsAndAPenaltyForce) {
   Box* block = createBox(makeVec3(1, 1, 1), makeVec3(0, -9.01f, 0), 0, 0.0625f);
   world.tickCount = 7;
   findContacts();
-  ASSERT_EQ(world.contactCount, 4);
+  ASSERT_EQ(stepScratch.contactCount, 4);
   for (int i = 0; i < 4; i++) {
-    const ContactPoint& c = world.contactPoints[i];
+    const ContactPoint& c = stepScratch.contactPoints[i];
     EXPECT_EQ(c.boxA, block);
     EXPECT_NEAR(std::fabs(c.point.x), 1.0f, 1e-5f);
     EXPECT_NEAR(std::fabs(c.point.z), 1.0f, 1e-5f);
@@ -133,10 +134,10 @@ TEST_F(PhysicsCollision, RestingBlockGivesFourContactsAndAPenaltyForce) {
     EXPECT_FLOAT_EQ(c.normal.y, -1.0f);
     EXPECT_EQ(c.iterationsLeft, 3);
   }
-  ASSERT_EQ(world.penaltyCount, 1);
+  ASSERT_EQ(stepScratch.penaltyCount, 1);
   float expected = 6 * (2 * 2 * 0.01f) / block->invMass * world.penaltyStiffness;
-  EXPECT_NEAR(world.penaltyForces[0].force.y, expected, expected * 1e-3f);
-  EXPECT_NEAR(world.penaltyForces[0].force.x, 0.0f, expected * 1e-4f);
+  EXPECT_NEAR(stepScratch.penaltyForces[0].force.y, expected, expected * 1e-3f);
+  EXPECT_NEAR(stepScratch.penaltyForces[0].force.x, 0.0f, expected * 1e-4f);
   EXPECT_EQ(block->lastContactTick, 7);
   EXPECT_EQ(block->lastGroundTick, 7);
   EXPECT_EQ(block->lastOutsideTick, 0);
@@ -146,12 +147,12 @@ TEST_F(PhysicsCollision, RestingBlockGivesFourContactsAndAPenaltyForce) {
 TEST_F(PhysicsCollision, FullContactTableDropsTheExcess) {
   addGround();
   createBox(makeVec3(1, 1, 1), makeVec3(0, -9.01f, 0), 0, 0.0625f);
-  world.contactCount = maxContactPoints - 1;
-  world.penaltyCount = maxPenaltyForces;
+  stepScratch.contactCount = maxContactPoints - 1;
+  stepScratch.penaltyCount = maxPenaltyForces;
   int droppedContacts = world.droppedContacts, droppedPenalties = world.droppedPenalties;
   findContacts();
-  EXPECT_EQ(world.contactCount, maxContactPoints);
-  EXPECT_EQ(world.penaltyCount, maxPenaltyForces);
+  EXPECT_EQ(stepScratch.contactCount, maxContactPoints);
+  EXPECT_EQ(stepScratch.penaltyCount, maxPenaltyForces);
   EXPECT_EQ(world.droppedContacts - droppedContacts, 3);
   EXPECT_EQ(world.droppedPenalties - droppedPenalties, 1);
 }
@@ -160,8 +161,8 @@ TEST_F(PhysicsCollision, OverlappingSpheresButApartBoxesRecordNothing) {
   Box* a = createBox(makeVec3(1, 1, 1), makeVec3(0, 0, 0), 0, 0.0625f);
   Box* b = createBox(makeVec3(1, 1, 1), makeVec3(2.1f, 2.1f, 0), 0, 0.0625f);
   EXPECT_EQ(collide(*b, *a), 0);
-  EXPECT_EQ(world.contactCount, 0);
-  EXPECT_EQ(world.penaltyCount, 0);
+  EXPECT_EQ(stepScratch.contactCount, 0);
+  EXPECT_EQ(stepScratch.penaltyCount, 0);
 }
 
 // The match rule's ticks: ground always, outside only beyond the ring + 1
@@ -203,7 +204,7 @@ TEST_F(PhysicsCollision, PairsNeedOneAwakeMovableBox) {
     first->asleep = c.firstAsleep;
     second->asleep = c.secondAsleep;
     findContacts();
-    EXPECT_EQ(world.contactCount > 0, c.contactsExpected == 1)
+    EXPECT_EQ(stepScratch.contactCount > 0, c.contactsExpected == 1)
         << c.firstStatic << c.firstAsleep << c.secondStatic << c.secondAsleep;
   }
 }
@@ -216,7 +217,7 @@ const Box* overlapByEveryPlane(Box& a, Box& b) {
   PlaneQueue queue;
   for (int f = 0; f < b.faceCount; f++) queue.push(dot(b.faces[f].normal, t) - b.faces[f].offset, f);
   Box* current = &a;
-  Box* buffers[2] = {&world.clipBufferA, &world.clipBufferB};
+  Box* buffers[2] = {&stepScratch.clipBufferA, &stepScratch.clipBufferB};
   for (int k = 0; queue.count > 0; k++) {
     float key = queue.keys[0];
     Vec3 normal = mulVec(relative, b.faces[queue.payloads[0]].normal);
@@ -316,7 +317,7 @@ TEST_F(PhysicsCollision, JointedPartnersNeverCollide) {
   linkJoints();
   EXPECT_EQ(collide(*b, *a), 0);
   findContacts();
-  EXPECT_EQ(world.contactCount, 0);
+  EXPECT_EQ(stepScratch.contactCount, 0);
 }
 
 }  // namespace

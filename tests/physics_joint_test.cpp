@@ -6,6 +6,7 @@
 #include "physics/box_motion.h"
 #include "physics/break_box.h"
 #include "physics/cut_plane.h"
+#include "physics/step_scratch.h"
 #include "tests/physics_scene.h"
 
 namespace {
@@ -193,9 +194,10 @@ TEST_F(PhysicsJoint, BrokenStaticPlankBecomesMovableFragmentsOfTheSameVolume) {
   plank->textureOrigin = makeVec3(1, 1, 1);
   world.fragmentsHarden = 1;
   float volume = plank->volume6;
+  stepScratch.events = PhysicsEvents{};
   ASSERT_TRUE(breakBox(*plank, worldPoint(*plank, makeVec3(1, 0.5f, 0))));
   EXPECT_EQ(plank->disabled, 1);
-  EXPECT_EQ(world.selectedMenuItem, 17);
+  EXPECT_EQ(stepScratch.events.firstBrokenTag, 17);  // the menu reads it after the step
   int fragments = world.boxCount - 1;
   EXPECT_GE(fragments, 2);
   EXPECT_LE(fragments, 5);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "physics/box_motion.h"
+#include "physics/step_scratch.h"
 #include "tests/physics_scene.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST_F(PhysicsLimits, BoxesBuiltInOneSpotPartWithoutFlying) {
     runSteps(1);
     for (int i = 1; i < world.boxCount; i++)
       ASSERT_LT(lengthSquared(world.boxes[i].velocity), 0.5f * 0.5f) << "box " << i << " at step " << step;
-    ASSERT_LE(world.penaltyCount, 480 * maxOverlapsPerBox);
+    ASSERT_LE(stepScratch.penaltyCount, 480 * maxOverlapsPerBox);
   }
   EXPECT_EQ(world.droppedContacts + world.droppedPenalties + world.droppedCaches, dropped);
 }

@@ -2,10 +2,11 @@
 // Small scenes for the physics, character and render tests.
 #include <cfenv>
 
-#include "game/world.h"
+#include "physics/step.h"
+#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
-#include "physics/step.h"
+#include "game/world_step.h"
 
 // An empty world with the simulation's rounding mode and default constants.
 // No wrestler either: one left by an earlier test would have its motors
@@ -34,7 +35,7 @@ inline Box* addGround() {
 inline void runSteps(int n) {
   for (int i = 0; i < n; i++) {
     world.tickCount += 1;
-    physicsStep();
+    stepWorld();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "physics/box_motion.h"
+#include "physics/step_scratch.h"
 #include "tests/physics_scene.h"
 
 namespace {
@@ -86,10 +87,10 @@ TEST_F(PhysicsStep, FrictionIsLimitedToTheCone) {
   Box* box = createBox(makeVec3(1, 1, 1), makeVec3(0, -9.01f, 0), 0, 0.0625f);
   box->velocity = makeVec3(0.5f, 0, 0);
   runSteps(1);
-  ASSERT_EQ(world.contactCount, 4);
+  ASSERT_EQ(stepScratch.contactCount, 4);
   int loaded = 0;  // friction tips the block: the trailing corners may lift
-  for (int i = 0; i < world.contactCount; i++) {
-    const ContactPoint& c = world.contactPoints[i];
+  for (int i = 0; i < stepScratch.contactCount; i++) {
+    const ContactPoint& c = stepScratch.contactPoints[i];
     float pn = dot(c.impulse, c.normal);
     if (pn <= 0.0f) {
       EXPECT_EQ(lengthSquared(c.impulse), 0.0f) << "a separating contact keeps no impulse";
@@ -116,8 +117,8 @@ TEST_F(PhysicsStep, OnlyFreshContactGroupsCountAsImpacts) {
   EXPECT_NE(box->contactCache, nullptr);
   box->velocity = makeVec3(0, -0.5f, 0);  // hit again, now with cached impulses
   runSteps(1);
-  ASSERT_GT(world.contactCount, 0);
-  EXPECT_EQ(world.contactPoints[0].warmStarted, 1);
+  ASSERT_GT(stepScratch.contactCount, 0);
+  EXPECT_EQ(stepScratch.contactPoints[0].warmStarted, 1);
   EXPECT_FLOAT_EQ(box->impactLevel, level * 0.94f);
 }
 

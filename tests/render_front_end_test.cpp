@@ -6,7 +6,8 @@
 #include <cmath>
 
 #include "app/app_state.h"
-#include "game/world.h"
+#include "render/render_state.h"
+#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "render/box_geometry.h"
 #include "render/nearest_rounding.h"
@@ -50,10 +51,10 @@ TEST_F(RenderFrontEnd, FacesTurnedToTheCameraAreTheOnesLeftByCounterClockwiseCul
     setViewTransform(lookAt(eye, makeVec3(0, 0, 0)), eye);
     beginPass(makeVec3(0, 1, 0));
     buildBoxGeometry(*box);
-    ASSERT_EQ(world.passTriangleCount, 12);
+    ASSERT_EQ(renderState.passTriangleCount, 12);
     int visible = 0;
     for (int t = 0; t < 12; ++t) {
-      const SceneVertex* v = world.passVertices + 3 * t;
+      const SceneVertex* v = renderState.passVertices + 3 * t;
       Vec3 outward = cross(sub(v[1].position, v[0].position), sub(v[2].position, v[0].position));
       bool facesCamera = dot(outward, sub(eye, v[0].position)) > 0;
       float ax, ay, bx, by, cx, cy;
@@ -100,7 +101,7 @@ TEST_F(RenderFrontEnd, TextureCoordinatesFollowTheTangentsAndOrigin) {
   buildBoxGeometry(*box);
   // The first face is the top (corners 2,3,7,6 at y = +1... inward normal down).
   for (int v = 0; v < 3; ++v) {
-    const SceneVertex& sv = world.passVertices[v];
+    const SceneVertex& sv = renderState.passVertices[v];
     Vec3 local = sub(sv.position, box->position);
     Vec3 t1, t2;
     faceLightColour(makeVec3(0, 1, 0), box->faces[0].normal, &t1, &t2);
@@ -116,26 +117,26 @@ TEST_F(RenderFrontEnd, CountingSortGroupsByMaterialKeepingCreationOrder) {
   beginPass(makeVec3(0, 1, 0));
   for (int b = 0; b < world.boxCount; ++b) buildBoxGeometry(world.boxes[b]);
   sortPassTriangles();
-  ASSERT_EQ(world.passTriangleCount, 36);
-  EXPECT_EQ(world.materialCount[0], 0);
-  EXPECT_EQ(world.materialCount[2], 12);
-  EXPECT_EQ(world.materialCount[5], 24);
-  EXPECT_EQ(world.materialFirst[2], 0);
-  EXPECT_EQ(world.materialFirst[5], 12);
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(world.sortedTriangles[i], 12 + i);  // box 1
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(world.sortedTriangles[12 + i], i);  // box 0
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(world.sortedTriangles[24 + i], 24 + i);  // box 2
+  ASSERT_EQ(renderState.passTriangleCount, 36);
+  EXPECT_EQ(renderState.materialCount[0], 0);
+  EXPECT_EQ(renderState.materialCount[2], 12);
+  EXPECT_EQ(renderState.materialCount[5], 24);
+  EXPECT_EQ(renderState.materialFirst[2], 0);
+  EXPECT_EQ(renderState.materialFirst[5], 12);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(renderState.sortedTriangles[i], 12 + i);  // box 1
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(renderState.sortedTriangles[12 + i], i);  // box 0
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(renderState.sortedTriangles[24 + i], 24 + i);  // box 2
 }
 
 TEST_F(RenderFrontEnd, FullPassListsDropTrianglesInsteadOfOverrunning) {
   beginPass(makeVec3(0, 1, 0));
   Box* box = createBox(makeVec3(1, 1, 1), makeVec3(0, 0, 0), 300, 0.0625f);  // material clamped
-  world.passTriangleCount = maxPassTriangles - 5;
-  world.passVertexCount = 3 * world.passTriangleCount;
+  renderState.passTriangleCount = maxPassTriangles - 5;
+  renderState.passVertexCount = 3 * renderState.passTriangleCount;
   buildBoxGeometry(*box);
-  EXPECT_EQ(world.passTriangleCount, maxPassTriangles);
-  EXPECT_EQ(world.droppedTriangles, 7);
-  EXPECT_EQ(world.materialCount[materialSlots - 1], 5);
+  EXPECT_EQ(renderState.passTriangleCount, maxPassTriangles);
+  EXPECT_EQ(renderState.droppedTriangles, 7);
+  EXPECT_EQ(renderState.materialCount[materialSlots - 1], 5);
 }
 
 TEST_F(RenderFrontEnd, ShadowQuadsStandOnTheSilhouetteAndReachAwayFromTheLight) {
@@ -144,18 +145,18 @@ TEST_F(RenderFrontEnd, ShadowQuadsStandOnTheSilhouetteAndReachAwayFromTheLight) 
   // From straight above the silhouette is the bottom rim (the sides are edge-on).
   beginPass(makeVec3(0, 1, 0));
   buildBoxGeometry(*box);
-  ASSERT_EQ(world.shadowVertexCount, 4 * 6);
-  for (int i = 0; i < world.shadowVertexCount; ++i) {
-    Vec3 p = world.shadowVertices[i];
+  ASSERT_EQ(renderState.shadowVertexCount, 4 * 6);
+  for (int i = 0; i < renderState.shadowVertexCount; ++i) {
+    Vec3 p = renderState.shadowVertices[i];
     EXPECT_TRUE(p.y == 2 || p.y == 2 - 40) << p.y;
   }
   // From a slanted light three faces are lit and six edges make the silhouette.
   Vec3 light = lightOfPass(0, 1);
   beginPass(light);
   buildBoxGeometry(*box);
-  ASSERT_EQ(world.shadowVertexCount, 6 * 6);
+  ASSERT_EQ(renderState.shadowVertexCount, 6 * 6);
   for (int q = 0; q < 6; ++q) {
-    const Vec3* v = world.shadowVertices + 6 * q;
+    const Vec3* v = renderState.shadowVertices + 6 * q;
     // (near, near, far) then (near, far, far): each far corner is a near one pushed by -light·length.
     Vec3 ext = scale(light, -40);
     Vec3 farOfFirst = add(v[0], ext), farOfSecond = add(v[1], ext);
@@ -167,8 +168,8 @@ TEST_F(RenderFrontEnd, ShadowQuadsStandOnTheSilhouetteAndReachAwayFromTheLight) 
   box->disabled = 1;
   beginPass(light);
   buildBoxGeometry(*box);
-  EXPECT_EQ(world.shadowVertexCount, 0);
-  EXPECT_EQ(world.passTriangleCount, 0);
+  EXPECT_EQ(renderState.shadowVertexCount, 0);
+  EXPECT_EQ(renderState.passTriangleCount, 0);
 }
 
 TEST_F(RenderFrontEnd, LightsAndTheirColours) {
@@ -198,8 +199,8 @@ TEST_F(RenderFrontEnd, ProjectionKeepsTheVerticalAngleOnWideScreens) {
     EXPECT_NEAR(projectionMatrix[0], c.m11, 1e-3);
     EXPECT_NEAR(projectionMatrix[5], c.m22, 1e-3);
   }
-  EXPECT_NEAR(pickScaleY, 2 * 0.55f / 768, 1e-7);
-  EXPECT_EQ(pickOriginX, -512);
+  EXPECT_NEAR(world.input.pickScaleY, 2 * 0.55f / 768, 1e-7);
+  EXPECT_EQ(world.input.pickOriginX, -512);
   // The eye lands at the origin; a point ahead of the camera at +z.
   Vec3 eye = makeVec3(1, 2, 3);
   setViewTransform(lookAt(eye, makeVec3(1, 2, 10)), eye);
@@ -210,19 +211,19 @@ TEST_F(RenderFrontEnd, ProjectionKeepsTheVerticalAngleOnWideScreens) {
 TEST_F(RenderFrontEnd, TextQueuesThreeQuadsACharacterAndBreaksLines) {
   beginText();
   drawText(0.2f, 0.6f, "a\nb", 0x80FF0000u);
-  ASSERT_EQ(world.textVertexCount, 36);
-  for (int i = 0; i < 36; ++i) EXPECT_EQ(world.textVertices[i].colour, (i % 18) < 12 ? 0x80000000u : 0x80FF0000u);
+  ASSERT_EQ(renderState.textVertexCount, 36);
+  for (int i = 0; i < 36; ++i) EXPECT_EQ(renderState.textVertices[i].colour, (i % 18) < 12 ? 0x80000000u : 0x80FF0000u);
   // The glyph quad of b starts one line below a, at the same x.
-  Vec3 bTopLeft = world.textVertices[18 + 12].position;
+  Vec3 bTopLeft = renderState.textVertices[18 + 12].position;
   Vec3 expected = warp(makeVec3(0.2f, 0.6f - 0.038f, 1));
   EXPECT_NEAR(lengthSquared(sub(bTopLeft, expected)), 0, 1e-10);
   // Cell of 'b' (98): column 2, row 6.
-  EXPECT_FLOAT_EQ(world.textVertices[30].u, 0.125f);
-  EXPECT_FLOAT_EQ(world.textVertices[30].v, 0.375f);
+  EXPECT_FLOAT_EQ(renderState.textVertices[30].u, 0.125f);
+  EXPECT_FLOAT_EQ(renderState.textVertices[30].v, 0.375f);
   // The outline copies are shifted by -(0.004, 0.004) and +(0.004, 0.004) in the camera plane.
   for (int glyph : {12, 30}) {
-    Vec3 at = world.textVertices[glyph].position;
-    Vec3 below = world.textVertices[glyph - 12].position, above = world.textVertices[glyph - 6].position;
+    Vec3 at = renderState.textVertices[glyph].position;
+    Vec3 below = renderState.textVertices[glyph - 12].position, above = renderState.textVertices[glyph - 6].position;
     EXPECT_NEAR(at.x - below.x, 0.004f, 1e-6);
     EXPECT_NEAR(at.y - below.y, 0.004f, 1e-6);
     EXPECT_NEAR(above.x - at.x, 0.004f, 1e-6);
@@ -246,7 +247,7 @@ TEST_F(RenderFrontEnd, TextCornersAreTheWarpedCellCornersBitForBit) {
     beginText();
     const float x0 = -0.61f, y0 = 0.37f;
     drawText(x0, y0, "Win!\nab\ncd e", 0xFFFFFFFFu);
-    ASSERT_EQ(world.textVertexCount, 10 * 18);
+    ASSERT_EQ(renderState.textVertexCount, 10 * 18);
     int glyph = 0;
     float y = y0;
     for (const char* line : {"Win!", "ab", "cd e"}) {
@@ -256,7 +257,7 @@ TEST_F(RenderFrontEnd, TextCornersAreTheWarpedCellCornersBitForBit) {
                                 warp(makeVec3(x + 0.025f, y - 0.038f, 1)), warp(makeVec3(x, y - 0.038f, 1))};
         for (int v = 0; v < 18; ++v) {
           const Vec3 expected = add(corner[cornerOrder[v % 6]], offsets[v / 6]);
-          const Vec3 got = world.textVertices[18 * glyph + v].position;
+          const Vec3 got = renderState.textVertices[18 * glyph + v].position;
           EXPECT_TRUE(got.x == expected.x && got.y == expected.y && got.z == expected.z)
               << "tick " << tick << " glyph " << glyph << " vertex " << v;
         }
@@ -271,10 +272,10 @@ TEST_F(RenderFrontEnd, TextQueueStopsAtItsCapacity) {
   static char longText[3000];
   for (int i = 0; i < 2999; ++i) longText[i] = 'x';
   drawText(0, 0, longText, 0xFFFFFFFFu);
-  EXPECT_EQ(world.textVertexCount, maxTextVertices);
-  EXPECT_EQ(world.droppedCharacters, 2999 - maxTextVertices / 18);
+  EXPECT_EQ(renderState.textVertexCount, maxTextVertices);
+  EXPECT_EQ(renderState.droppedCharacters, 2999 - maxTextVertices / 18);
   beginText();
-  EXPECT_EQ(world.textVertexCount, 0);
+  EXPECT_EQ(renderState.textVertexCount, 0);
 }
 
 TEST_F(RenderFrontEnd, TextMultipliesTheImageInItsColour) {
@@ -326,11 +327,11 @@ TEST_F(RenderFrontEnd, GlyphsDrawAboutTexelForPixelAtEveryPictureSize) {
         beginText();
         drawText(t.x, t.y, t.text, 0xFFFFFFFFu);
         // The glyph quad of each character: vertices 12..17 of its 18, Pa, Pb, Pd first.
-        for (int first = 12; first < world.textVertexCount; first += 18) {
+        for (int first = 12; first < renderState.textVertexCount; first += 18) {
           float ax, ay, bx, by, dx, dy;
-          toScreen(world.textVertices[first].position, ax, ay);
-          toScreen(world.textVertices[first + 1].position, bx, by);
-          toScreen(world.textVertices[first + 2].position, dx, dy);
+          toScreen(renderState.textVertices[first].position, ax, ay);
+          toScreen(renderState.textVertices[first + 1].position, bx, by);
+          toScreen(renderState.textVertices[first + 2].position, dx, dy);
           // The controls' first line is above the top of a wide picture (as
           // it always was); every other line stays on it.
           if (t.y > 0.59f && ay < -1) continue;

@@ -14,7 +14,8 @@
 #include "app/notes.h"
 #include "app/screenshot.h"
 #include "game/game_flow.h"
-#include "game/world.h"
+#include "render/render_state.h"
+#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "platform/gl_backend.h"
 #include "render/device.h"
@@ -42,8 +43,8 @@ class RenderGl : public ::testing::Test {
   static void SetUpTestSuite() {
     resetAppState();
     windowed = 1;
-    windowWidth = W;
-    windowHeight = H;
+    world.input.windowWidth = W;
+    world.input.windowHeight = H;
     modeWidth = W;
     modeHeight = H;
     char reason[256];
@@ -60,7 +61,7 @@ class RenderGl : public ::testing::Test {
     clearBoxTable();
     beginText();
     world.tickCount = 0;
-    world.sceneBrightness = 0xFFFEFE;
+    renderState.sceneBrightness = 0xFFFEFE;
     lightCount = 1;
     shadowsOn = 1;
     shadowLength = 150;
@@ -145,7 +146,7 @@ TEST_F(RenderGl, EveryLightSettingDrawsTheSameFrameBrighterWithMoreLight) {
 }
 
 TEST_F(RenderGl, ZeroBrightnessIsBlackAndTheClearColourFollowsIt) {
-  world.sceneBrightness = 0;
+  renderState.sceneBrightness = 0;
   drawText(-0.5f, 0.3f, "DARK", 0xFFFFFFFFu);
   Picture dark = draw();
   int brightest = 0;
@@ -157,7 +158,7 @@ TEST_F(RenderGl, ZeroBrightnessIsBlackAndTheClearColourFollowsIt) {
   Picture black = draw();
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) ASSERT_EQ(black.brightness(x, y), 0) << x << "," << y;
-  world.sceneBrightness = 0xFFFEFE;
+  renderState.sceneBrightness = 0xFFFEFE;
   Picture bright = draw();
   // The clear colour (31, 47, 63) at the top left, above the floor, to the
   // level: the tick's rounding toward minus infinity (set in SetUp) must not
@@ -178,9 +179,9 @@ TEST_F(RenderGl, TextAppearsWhereItWasQueued) {
   // The pixels the glyph quads cover, from the queued vertices.
   setViewTransform(orientation, eye);
   int x0 = W, y0 = H, x1 = 0, y1 = 0;
-  for (int i = 0; i < world.textVertexCount; ++i) {
+  for (int i = 0; i < renderState.textVertexCount; ++i) {
     int x, y;
-    pixelOf(world.textVertices[i].position, x, y);
+    pixelOf(renderState.textVertices[i].position, x, y);
     x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
   }
   ASSERT_LT(x0, x1);
@@ -262,11 +263,11 @@ TEST_F(RenderGl, AScreenshotThatCannotBeWrittenIsNotedOnThePicture) {
   beginText();
   drawScene();
   const int noteVertices = 18 * static_cast<int>(std::string("Screenshot not saved").size());
-  ASSERT_EQ(world.textVertexCount, noteVertices);
+  ASSERT_EQ(renderState.textVertexCount, noteVertices);
   int x, y, lowest = 0;
   setViewTransform(world.cameraOrientation, world.cameraPosition);
   for (int i = 0; i < noteVertices; ++i) {
-    pixelOf(world.textVertices[i].position, x, y);
+    pixelOf(renderState.textVertices[i].position, x, y);
     EXPECT_TRUE(x >= 0 && x < W && y >= 0 && y < H) << x << "," << y;
     lowest = std::max(lowest, y);
   }
@@ -287,7 +288,7 @@ TEST_F(RenderGl, ScreenshotKeyDrawsTwelveLightsWithShadowsThenTheChoiceReturns) 
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(dir), 0);
-  keyPressed[scan::Key6] = 1;
+  world.input.keyPressed[scan::Key6] = 1;
   runFrame(true);
   std::vector<uint8_t> file(54 + 4 * W * H + 1);
   FILE* f = std::fopen("tumblefolk0.bmp", "rb");

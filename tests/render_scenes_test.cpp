@@ -9,7 +9,7 @@
 
 #include "app/app_state.h"
 #include "game/game_flow.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "platform/gl_backend.h"
 #include "render/device.h"
 #include "render/scene.h"
@@ -44,8 +44,8 @@ class RenderScenes : public ::testing::Test {
   static void SetUpTestSuite() {
     resetAppState();
     windowed = 1;
-    windowWidth = 1024;
-    windowHeight = 768;
+    world.input.windowWidth = 1024;
+    world.input.windowHeight = 768;
     modeWidth = W;
     modeHeight = H;
     char reason[256];

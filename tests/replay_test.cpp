@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/replay.h"
+#include "sim/simulation.h"
 #include "tests/command_runner.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "app/app_state.h"
 #include "game/editor_window.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "physics/box.h"
 #include "script/arena.h"
 #include "script/arena_build.h"

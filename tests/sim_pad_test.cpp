@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/simulation.h"
 #include "tests/command_runner.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST(SimPad, PadsZeroAndOneDriveTheTwoKeyboardPlayers) {
   ASSERT_EQ(idle.status, 0) << idle.out;
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(idle.out.find("\"tick\":640,\"state\":0,"), std::string::npos);
-  EXPECT_NE(run.out.find("\"tick\":500,\"state\":1,"), std::string::npos) << "both pads gave the start";
+  EXPECT_NE(run.out.find("\"tick\":500,\"state\":1,"), std::string::npos) << "both world.input.pads gave the start";
   EXPECT_EQ(kindsAt(run.out, 640), (std::vector<int>{0, 1})) << "the players keep their keyboard kinds";
   // After the start both players step back; only pad 1's stick brings player 2 in again.
   CommandRun still = runSim(

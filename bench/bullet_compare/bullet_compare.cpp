@@ -22,6 +22,7 @@
 #include "characters/body_plan.h"
 #include "characters/dojo.h"
 #include "characters/men.h"
+#include "game/world_step.h"
 #include "physics/step.h"
 
 // The player's configuration, as every program that runs the game code says.
@@ -171,7 +172,7 @@ void buildBulletPile(BulletWorld& w, int count, float height) {
 
 void ourStep() {
   world.tickCount += 1;
-  physicsStep();
+  stepWorld();
 }
 
 void ourEmptyWorld() {

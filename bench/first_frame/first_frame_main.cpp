@@ -18,6 +18,7 @@
 #include "app/configuration.h"
 #include "app/main_loop.h"
 #include "game/game_flow.h"
+#include "sim/simulation.h"
 
 int editorMode = 0;
 
@@ -31,8 +32,8 @@ int main(int argc, char** argv) {
   // 1024 x 768 window.
   applyConfiguration(Configuration{});
   windowed = 1;
-  windowWidth = 1024;
-  windowHeight = 768;
+  world.input.windowWidth = 1024;
+  world.input.windowHeight = 768;
   if (!startGame()) {
     std::fprintf(stderr, "grappler_first_frame: no window\n");
     return 1;

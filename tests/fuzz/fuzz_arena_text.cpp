@@ -10,9 +10,10 @@
 
 #include "characters/men.h"
 #include "game/game_flow.h"
-#include "game/world.h"
-#include "physics/joints.h"
 #include "physics/step.h"
+#include "sim/simulation.h"
+#include "physics/joints.h"
+#include "game/world_step.h"
 #include "script/arena.h"
 #include "script/arena_build.h"
 
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (int tick = 0; tick < stepTicks; ++tick) {
     world.tickCount += 1;
-    physicsStep();
+    stepWorld();
   }
   return 0;
 }

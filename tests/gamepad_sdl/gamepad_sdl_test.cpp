@@ -14,7 +14,7 @@
 #include "app/tick_input.h"
 #include "game/game_flow.h"
 #include "game/pad_input.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "platform/sdl/gamepad_sdl.h"
 
 int editorMode = 0;
@@ -114,23 +114,23 @@ class GamepadSdl : public ::testing::Test {
 TEST_F(GamepadSdl, PlugInButtonsSticksAndUnplugReachTheGame) {
   SDL_Joystick* first = attach();
   SDL_Joystick* second = attach();
-  EXPECT_TRUE(pads[0].attached);
-  EXPECT_TRUE(pads[1].attached);
-  EXPECT_FALSE(pads[2].attached);
+  EXPECT_TRUE(world.input.pads[0].attached);
+  EXPECT_TRUE(world.input.pads[1].attached);
+  EXPECT_FALSE(world.input.pads[2].attached);
   setButton(second, SDL_CONTROLLER_BUTTON_X, true);
   setButton(second, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
   setAxis(second, SDL_CONTROLLER_AXIS_LEFTY, -30000);
   EXPECT_EQ(padCommands(1), 16 | 1 | 4);
-  EXPECT_EQ(pads[1].axis[PadLeftY], -30000);
+  EXPECT_EQ(world.input.pads[1].axis[PadLeftY], -30000);
   EXPECT_EQ(padCommands(0), 0);
   setButton(second, SDL_CONTROLLER_BUTTON_X, false);
   EXPECT_EQ(padCommands(1), 1 | 4);
   // Unplugging frees the slot; the next pad plugged in takes it.
   detach(first);
-  EXPECT_FALSE(pads[0].attached);
-  EXPECT_TRUE(pads[1].attached);
+  EXPECT_FALSE(world.input.pads[0].attached);
+  EXPECT_TRUE(world.input.pads[1].attached);
   attach();
-  EXPECT_TRUE(pads[0].attached);
+  EXPECT_TRUE(world.input.pads[0].attached);
   EXPECT_EQ(padCommands(0), 0);
 }
 
@@ -172,7 +172,7 @@ TEST_F(GamepadSdl, TheWrestlersFallRumblesItsPad) {
 // the settings; a broken file is reported and ignored.
 TEST_F(GamepadSdl, TheUsersMappingFileMakesAnUnknownPadUsable) {
   SDL_Joystick* odd = attach(nullptr, true);
-  EXPECT_FALSE(pads[0].attached) << "no mapping: not a game controller";
+  EXPECT_FALSE(world.input.pads[0].attached) << "no mapping: not a game controller";
   char guid[64];
   SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(odd), guid, sizeof guid);
   detach(odd);
@@ -190,7 +190,7 @@ TEST_F(GamepadSdl, TheUsersMappingFileMakesAnUnknownPadUsable) {
       << guid << ",Odd test stick,a:b2,start:b3,leftx:a0,lefty:a1,platform:Linux,\n";
   ASSERT_TRUE(openGamepads());
   odd = attach(nullptr, true);
-  ASSERT_TRUE(pads[0].attached);
+  ASSERT_TRUE(world.input.pads[0].attached);
   SDL_JoystickSetVirtualButton(odd, 2, 1);
   SDL_JoystickSetVirtualAxis(odd, 1, -32768);
   pumpEvents();

@@ -14,9 +14,11 @@
 #include "game/editor_window.h"
 #include "game/game_flow.h"
 #include "game/pad_input.h"
-#include "game/world.h"
+#include "game/world_hash.h"
+#include "sim/simulation.h"
 #include "platform/headless/headless.h"
 #include "script/arena.h"
+#include "sim/snapshot.h"
 #include "tools/sim/sim_net.h"
 #include "tools/sim/sim_options.h"
 #include "tools/sim/sim_report.h"
@@ -73,6 +75,84 @@ void inputsForTick(const SimOptions& o, int tick, TickInput& input) {
       case SimPad::Attach: input.add(padAttachEvent(p.pad, true)); break;
       case SimPad::Detach: input.add(padAttachEvent(p.pad, false)); break;
     }
+  }
+}
+
+// --rewind T:K: keeps a snapshot of each tick T − K, and at the end of tick T
+// goes back to it, once. When the run comes back to T, the world must be the
+// one it left: a `rewind` line says whether it was.
+class Rewinder {
+ public:
+  explicit Rewinder(const std::vector<SimRewind>& rewinds) : rewinds_(rewinds), states_(rewinds.size()) {}
+
+  // Keeps the snapshots wanted at the end of tick `tick`.
+  void afterTick(int tick) {
+    for (size_t i = 0; i < rewinds_.size(); i++)
+      if (!states_[i].done && rewinds_[i].tick - rewinds_[i].back == tick) takeSnapshot(world, states_[i].snapshot);
+  }
+
+  // After the rewind at tick T, the first time T is reached again.
+  void checkAgain(int tick) {
+    for (size_t i = 0; i < rewinds_.size(); i++) {
+      State& s = states_[i];
+      if (!s.done || s.checked || rewinds_[i].tick != tick) continue;
+      s.checked = true;
+      SimJson event;
+      event["event"] = "rewind";
+      event["tick"] = tick;
+      event["back"] = rewinds_[i].back;
+      event["same"] = worldHash() == s.hashBefore;
+      printEvent(event);
+    }
+  }
+
+  // The tick the run goes on from: `tick`, or the tick of the rewind due now.
+  int goBack(int tick, std::vector<double>* snapshotMicros, std::vector<double>* restoreMicros) {
+    for (size_t i = 0; i < rewinds_.size(); i++) {
+      State& s = states_[i];
+      if (s.done || rewinds_[i].tick != tick || s.snapshot.source == nullptr) continue;
+      s.done = true;
+      s.hashBefore = worldHash();
+      if (snapshotMicros) {
+        // What rolling back costs: one more snapshot of the present, and the restore.
+        Snapshot present;
+        takeSnapshot(world, present);
+        double start = threadCpuMicros();
+        takeSnapshot(world, present);
+        snapshotMicros->push_back(threadCpuMicros() - start);
+      }
+      double start = threadCpuMicros();
+      restoreSnapshot(world, s.snapshot);
+      if (restoreMicros) restoreMicros->push_back(threadCpuMicros() - start);
+      return rewinds_[i].tick - rewinds_[i].back;
+    }
+    return tick;
+  }
+
+ private:
+  struct State {
+    Snapshot snapshot;
+    bool done = false;
+    bool checked = false;
+    uint64_t hashBefore = 0;
+  };
+  const std::vector<SimRewind>& rewinds_;
+  std::vector<State> states_;
+};
+
+// Snapshot and restore of the world as it is, many times, by processor time;
+// the world is the same afterwards.
+void measureSnapshots(std::vector<double>& snapshotMicros, std::vector<double>& restoreMicros) {
+  Snapshot snapshot;
+  takeSnapshot(world, snapshot);  // grows the buffer once
+  for (int i = 0; i < 200; i++) {
+    double start = threadCpuMicros();
+    takeSnapshot(world, snapshot);
+    double middle = threadCpuMicros();
+    restoreSnapshot(world, snapshot);
+    double end = threadCpuMicros();
+    snapshotMicros.push_back(middle - start);
+    restoreMicros.push_back(end - middle);
   }
 }
 
@@ -133,15 +213,22 @@ int main(int argc, char** argv) {
   if (o.worldEvents) printWorldEvent(0);
   if (!takeShots(o, 0, error)) return fail(error);
 
-  std::vector<double> stepMicros, stepCpuMicros;
+  std::vector<double> stepMicros, stepCpuMicros, snapshotMicros, restoreMicros;
   if (o.bench) {
     stepMicros.reserve(static_cast<size_t>(o.ticks));
     stepCpuMicros.reserve(static_cast<size_t>(o.ticks));
   }
   int ticksRun = 0;
   static TickInput input;
+  // --rewind: snapshots of the ticks the run goes back to, and how far it got
+  // before each went back (ticks up to there run again silently: their lines,
+  // sounds and pictures are out already).
+  Rewinder rewinder(o.rewinds);
+  rewinder.afterTick(0);
+  int ticksShown = 0;
   while (ticksRun < ticks && !quitRequested) {
     setSoundEventTick(ticksRun + 1);
+    setSoundEventsMuted(ticksRun < ticksShown);
     auto start = std::chrono::steady_clock::now();
     const double cpuStart = threadCpuMicros();
     if (!o.replayFile.empty()) {
@@ -160,10 +247,16 @@ int main(int argc, char** argv) {
       stepCpuMicros.push_back(cpuEnd - cpuStart);
     }
     ++ticksRun;
-    if (!takeShots(o, ticksRun, error)) return fail(error);
-    if (!addVideoFrame(o, ticksRun, ticks, error)) return fail(error);
-    if (o.traceEvery > 0 && ticksRun % o.traceEvery == 0) printTickEvent(ticksRun);
+    if (ticksRun > ticksShown) {
+      ticksShown = ticksRun;
+      if (!takeShots(o, ticksRun, error)) return fail(error);
+      if (!addVideoFrame(o, ticksRun, ticks, error)) return fail(error);
+      if (o.traceEvery > 0 && ticksRun % o.traceEvery == 0) printTickEvent(ticksRun);
+    }
+    rewinder.checkAgain(ticksRun);
     if (o.untilOver && world.gameState == StateOver) break;
+    rewinder.afterTick(ticksRun);
+    ticksRun = rewinder.goBack(ticksRun, o.bench ? &snapshotMicros : nullptr, o.bench ? &restoreMicros : nullptr);
   }
   if (!closeVideo(error)) return fail(error);
   if (!o.recordFile.empty()) {
@@ -171,7 +264,11 @@ int main(int argc, char** argv) {
     if (lastWrittenReplay().empty()) return fail("no match was recorded into '" + o.recordFile + "'");
   }
   if (o.worldEvents) printWorldEvent(ticksRun);
-  if (o.bench) printBenchEvent(stepMicros, stepCpuMicros);
+  if (o.bench) {
+    // Snapshot and restore costs of the world as it ended (or as the rewinds found it).
+    if (o.rewinds.empty()) measureSnapshots(snapshotMicros, restoreMicros);
+    printBenchEvent(stepMicros, stepCpuMicros, snapshotMicros, restoreMicros);
+  }
   SimReplayCheck check;
   if (!o.replayFile.empty()) {
     check.played = true;

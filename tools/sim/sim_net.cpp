@@ -9,7 +9,7 @@
 #include "audio/music.h"
 #include "game/game_flow.h"
 #include "game/peer_input.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "game/world_hash.h"
 #include "net/lockstep.h"
 #include "net/pad_keys.h"

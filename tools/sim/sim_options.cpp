@@ -46,6 +46,15 @@ bool parseKey(const char* text, SimKey& key) {
   return true;
 }
 
+// "T:K" with 1 <= K <= T.
+bool parseRewind(const char* text, SimRewind& rewind) {
+  long tick = 0, back = 0;
+  std::string rest;
+  if (!splitTick(text, tick, rest) || !parseInt(rest.c_str(), 1, tick, back)) return false;
+  rewind = {static_cast<int>(tick), static_cast<int>(back)};
+  return true;
+}
+
 bool parseClick(const char* text, SimClick& click) {
   long tick = 0, x = 0, y = 0;
   std::string rest;
@@ -160,6 +169,7 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
       {"world", false, flag(o.worldEvents)},
       {"key", true, [&](const char* v) { SimKey k{}; return parseKey(v, k) && (o.keys.push_back(k), true); }},
       {"click", true, [&](const char* v) { SimClick c{}; return parseClick(v, c) && (o.clicks.push_back(c), true); }},
+      {"rewind", true, [&](const char* v) { SimRewind r{}; return parseRewind(v, r) && (o.rewinds.push_back(r), true); }},
       {"shot", true, [&](const char* v) { SimShot s{}; return parseShot(v, s) && (o.shots.push_back(s), true); }},
       {"size", true, [&](const char* v) { return parseSize(v, o.width, o.height); }},
       {"lights", true, [&](const char* v) { return setInt(v, 1, 12, o.lights) && (o.lights == 1 || o.lights == 2 || o.lights == 4 || o.lights == 12); }},
@@ -214,6 +224,10 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
   }
   if (sceneChoices > 1) {
     error = "choose at most one of --arena, --mod, --editor, --menu and --replay";
+    return false;
+  }
+  if (!o.rewinds.empty() && (!o.recordFile.empty() || !o.replayFile.empty() || o.network())) {
+    error = "--rewind goes back within one run: it does not go with --record, --replay, --net-host or --net-join";
     return false;
   }
   if (!o.videoFile.empty() && o.replayFile.empty()) {

@@ -24,6 +24,12 @@ struct SimPad {
   int value;    // 1 down / 0 up, or the axis value
 };
 
+// --rewind T:K: at the end of tick T the run goes back to the end of tick T − K.
+struct SimRewind {
+  int tick;
+  int back;
+};
+
 struct SimShot {
   int tick;
   std::string file;
@@ -46,6 +52,7 @@ struct SimOptions {
   std::vector<SimClick> clicks;
   std::vector<SimPad> pads;
   std::vector<SimShot> shots;
+  std::vector<SimRewind> rewinds;
   int width = 640, height = 480;
   int lights = 4;
   bool bench = false;

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/app_state.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "game/world_hash.h"
 #include "physics/box.h"
 #include "script/arena.h"
@@ -143,7 +143,8 @@ std::pair<double, double> medianAndP99(std::vector<double>& micros) {
 
 }  // namespace
 
-void printBenchEvent(std::vector<double>& stepMicros, std::vector<double>& stepCpuMicros) {
+void printBenchEvent(std::vector<double>& stepMicros, std::vector<double>& stepCpuMicros,
+                     std::vector<double>& snapshotMicros, std::vector<double>& restoreMicros) {
   const auto [median, p99] = medianAndP99(stepMicros);
   const auto [cpuMedian, cpuP99] = medianAndP99(stepCpuMicros);
   const double factor = median > 0 ? 8333.3 / median : 0;
@@ -155,5 +156,7 @@ void printBenchEvent(std::vector<double>& stepMicros, std::vector<double>& stepC
   event["realTimeFactor"] = static_cast<float>(std::round(factor * 10) / 10);
   event["stepMedianCpuUs"] = micros(cpuMedian);
   event["stepP99CpuUs"] = micros(cpuP99);
+  if (!snapshotMicros.empty()) event["snapshotUs"] = micros(medianAndP99(snapshotMicros).first);
+  if (!restoreMicros.empty()) event["restoreUs"] = micros(medianAndP99(restoreMicros).first);
   printEvent(event);
 }

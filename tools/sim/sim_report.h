@@ -39,4 +39,6 @@ struct SimNetReport {
   std::string error;  // empty: it ran to its end
 };
 void printEndEvent(int tick, const SimReplayCheck& replay, const SimNetReport& net = SimNetReport());
-void printBenchEvent(std::vector<double>& stepMicros, std::vector<double>& stepCpuMicros);
+// With the medians of snapshot and restore times when any were measured.
+void printBenchEvent(std::vector<double>& stepMicros, std::vector<double>& stepCpuMicros,
+                     std::vector<double>& snapshotMicros, std::vector<double>& restoreMicros);

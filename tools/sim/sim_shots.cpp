@@ -4,7 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/screenshot.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "platform/gl_backend.h"
 #include "render/device.h"
 #include "render/projection.h"

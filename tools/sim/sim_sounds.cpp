@@ -6,8 +6,10 @@
 namespace {
 
 int soundEventTick = 0;
+bool soundEventsMuted = false;
 
 void printSoundEvent(const SoundRequest& r) {
+  if (soundEventsMuted) return;
   SimJson event;
   event["event"] = "sound";
   event["tick"] = soundEventTick;
@@ -20,6 +22,7 @@ void printSoundEvent(const SoundRequest& r) {
 }
 
 void printMusicEvent(int order) {
+  if (soundEventsMuted) return;
   SimJson event;
   event["event"] = "music";
   event["tick"] = soundEventTick;
@@ -32,3 +35,5 @@ void printMusicEvent(int order) {
 void listenToSounds() { setAudioRequestListeners(printSoundEvent, printMusicEvent); }
 
 void setSoundEventTick(int tick) { soundEventTick = tick; }
+
+void setSoundEventsMuted(bool muted) { soundEventsMuted = muted; }

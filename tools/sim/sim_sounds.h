@@ -7,3 +7,5 @@ void listenToSounds();
 // The tick the next requests belong to: 0 before the first tick, then the
 // number of the tick being run (the tick event printed after it has the same number).
 void setSoundEventTick(int tick);
+// While muted (ticks run a second time after --rewind), nothing is printed.
+void setSoundEventsMuted(bool muted);

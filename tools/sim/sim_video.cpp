@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "game/world.h"
+#include "sim/simulation.h"
 #include "platform/gl_backend.h"
 #include "render/device.h"
 #include "render/projection.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Game-flow fields of the World: states, match set-up, standings, menu.
+// Game-flow fields of the simulation: states, match set-up, standings, menu.
 #include <cstdint>
 
 #include "physics/mat3.h"
@@ -16,7 +16,6 @@ enum GameState : int {
 
 struct GameFlowState {
   int gameState = StateWaiting;
-  int tickCount = 0;        // incremented at the start of every tick
   int matchStartTick = 0;   // tickCount when the fight began
   int menCount = 3;         // wrestlers in the next match, 1..4
   int humanCount = 0;       // keyboard players among them, 0..2

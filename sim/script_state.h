@@ -1,5 +1,5 @@
 #pragma once
-// Script fields of the World: the box the arena text created last and the
+// Script fields of the simulation: the box the arena text created last and the
 // wrestlers' start spots an arena text records.
 #include "physics/vec3.h"
 

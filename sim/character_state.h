@@ -1,7 +1,8 @@
 #pragma once
-// Character fields of the World: the wrestler table.
+// Character fields of the simulation: the wrestler table.
 #include <cstdint>
 
+#include "physics/joint.h"
 #include "physics/vec3.h"
 
 struct Box;
@@ -10,13 +11,6 @@ struct Joint;
 constexpr int maxWrestlers = 4;  // slots of the wrestler table
 constexpr int manBodyCount = 15; // boxes of one wrestler
 constexpr int manJointCount = 14;
-
-// What one joint motor aims for (driveMotors).
-struct JointTarget {
-  Vec3 primary;    // wanted direction of the joint's axisA, in bodyB's frame
-  Vec3 secondary;  // wanted direction of the joint's twistAxisA, in bodyB's frame
-  float strength;  // largest angular correction per solver iteration; 0 = limp
-};
 
 // One wrestler: its parts live in the world's box and joint tables.
 struct Man {

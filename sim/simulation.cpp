@@ -1,0 +1,4 @@
+#include "sim/simulation.h"
+
+Simulation world;
+PhysicsState& physics = world;

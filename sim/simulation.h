@@ -1,0 +1,24 @@
+#pragma once
+// The simulation as one value: everything the next tick depends on and
+// nothing else. Boxes with their polyhedra, joints and the contact impulses
+// kept for warm starting; the wrestlers; the match flow and the menu; what the
+// arena text recorded; the camera the clicks aim through; and the tick's
+// input. Each subsystem owns the part declared in its own header.
+//
+// What a step only works with (contact points, solver rows, clip buffers)
+// lives in physics/step_scratch.h, and what is drawn or heard in render/ and
+// audio/: none of it is part of this value.
+#include "physics/physics_state.h"
+#include "sim/camera_state.h"
+#include "sim/character_state.h"
+#include "sim/game_flow_state.h"
+#include "sim/input_state.h"
+#include "sim/script_state.h"
+#include "sim/simulation.h"
+
+struct Simulation : PhysicsState, CharacterState, ScriptState, GameFlowState {
+  Camera camera;     // the automatic camera's motion
+  InputState input;  // keys, clicks, pause, window, world.input.pads, other machines
+};
+
+extern Simulation world;
