@@ -6,17 +6,10 @@
 #include "platform/platform.h"
 #include "sim/simulation.h"
 
-uint8_t windowed;
 int quitRequested;
 int64_t nextTick;
 int tickRate;
-int tickDivisor;
 uint8_t cursorShown;
-int modeWidth;
-int modeHeight;
-int lightCount;
-int shadowsOn;
-int soundOn;
 
 void resetAppState() {
   windowed = 0;

@@ -7,7 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/atomic_file.h"
-#include "app/notes.h"
+#include "render/notes.h"
 
 // ORDER: the launcher's shadow list shows these in this order.
 const ShadowChoice shadowChoices[4] = {

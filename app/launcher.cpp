@@ -7,11 +7,12 @@
 
 #include "app/online_choice.h"
 #include "game/game_flow.h"
-#include "sim/simulation.h"
 #include "platform/launcher.h"
 #include "script/arena.h"
 #include "script/arena_build.h"
 #include "script/compiler.h"
+#include "sim/float_mode.h"
+#include "sim/simulation.h"
 
 const char* const soundChoiceTexts[2] = {"SOUND OFF", "SOUND ON"};
 

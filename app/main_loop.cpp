@@ -5,19 +5,20 @@
 
 #include "app/app_state.h"
 #include "app/configuration.h"
+#include "app/editor_window.h"
+#include "app/frame.h"
 #include "app/launcher.h"
 #include "app/online_launch.h"
 #include "app/online_launch_args.h"
 #include "app/replay.h"
-#include "app/tick_input.h"
 #include "audio/music.h"
 #include "audio/sound_effects.h"
-#include "game/editor_window.h"
-#include "game/game_flow.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "render/scene.h"
+#include "sim/float_mode.h"
 #include "sim/simulation.h"
+#include "sim/tick_input.h"
 
 int64_t tickClock() {
   uint64_t ms = platformMilliseconds();

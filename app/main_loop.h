@@ -2,6 +2,8 @@
 // The fixed-rate tick loop.
 #include <cstdint>
 
+#include "app/frame.h"
+
 struct OnlineLaunch;
 
 // The tick the clock says it is: milliseconds x tickRate / 1000 / tickDivisor,

@@ -6,8 +6,8 @@
 
 #include "app/atomic_file.h"
 #include "app/configuration.h"
-#include "app/notes.h"
 #include "app/online_launch_args.h"
+#include "render/notes.h"
 
 namespace {
 

@@ -8,13 +8,11 @@
 
 #include "app/app_state.h"
 #include "app/configuration.h"
+#include "app/frame.h"
 #include "app/main_loop.h"
 #include "app/online_launch.h"
 #include "app/replay.h"
-#include "app/tick_input.h"
 #include "game/game_flow.h"
-#include "game/peer_input.h"
-#include "sim/simulation.h"
 #include "game/world_hash.h"
 #include "net/lockstep.h"
 #include "net/pad_keys.h"
@@ -23,6 +21,10 @@
 #include "render/scene.h"
 #include "render/text.h"
 #include "script/arena.h"
+#include "sim/float_mode.h"
+#include "sim/peer_input.h"
+#include "sim/simulation.h"
+#include "sim/tick_input.h"
 
 namespace {
 

@@ -11,11 +11,13 @@
 
 #include "app/app_state.h"
 #include "app/atomic_file.h"
+#include "app/frame.h"
 #include "game/camera.h"
 #include "game/game_flow.h"
-#include "sim/simulation.h"
 #include "game/world_hash.h"
 #include "render/projection.h"
+#include "sim/float_mode.h"
+#include "sim/simulation.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "app/tick_input.h"
-#include "game/pad_input.h"
-#include "game/peer_input.h"
-#include "physics/mat3.h"
+#include "math/mat3.h"
+#include "math/vec3.h"
 #include "physics/random_generator.h"
-#include "physics/vec3.h"
+#include "sim/pad_input.h"
+#include "sim/peer_input.h"
+#include "sim/tick_input.h"
 
 // The newest format this game reads and writes; a match that was not played
 // online is still written as version 1, which older games read.

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/notes.h"
-#include "sim/simulation.h"
 #include "platform/gl_backend.h"
+#include "render/notes.h"
 #include "render/scene.h"
+#include "sim/simulation.h"
 
 std::string shotPrefix;
 int shotNumber = 0;

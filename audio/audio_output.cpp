@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/app_state.h"
+#include "audio/audio_settings.h"
 #include "audio/mixer.h"
 #include "audio/module_reader.h"
 #include "audio/xm_song.h"

@@ -1,9 +1,9 @@
 #include "audio/music.h"
 
-#include "app/app_state.h"
-#include "audio/audio_requests.h"
-#include "audio/mixer.h"
 #include "audio/audio_output.h"
+#include "audio/audio_requests.h"
+#include "audio/audio_settings.h"
+#include "audio/mixer.h"
 #include "audio/module_reader.h"
 #include "audio/xm_player.h"
 #include "data/music_module.h"

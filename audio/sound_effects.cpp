@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/app_state.h"
 #include "audio/audio_requests.h"
+#include "audio/audio_settings.h"
 #include "audio/sound_effects_state.h"
 #include "audio/wave_reader.h"
 #include "data/sound_recordings.h"

@@ -9,15 +9,15 @@
 
 #include "app/app_state.h"
 #include "bench/bench_world.h"
-#include "render/render_state.h"
-#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "platform/gl_backend.h"
 #include "render/box_geometry.h"
 #include "render/device.h"
+#include "render/render_state.h"
 #include "render/scene.h"
 #include "render/shadows.h"
 #include "render/text.h"
+#include "sim/simulation.h"
 
 
 namespace {
@@ -114,7 +114,7 @@ void BM_FrameGl1024x768(benchmark::State& state) {
   buildScene();
   lightCount = static_cast<int>(state.range(0));
   shadowsOn = lightCount == 1 ? 0 : 1;
-  renderState.sceneBrightness = 0xFFFEFE;
+  world.sceneBrightness = 0xFFFEFE;
   for (auto _ : state) renderScene(world.boxes, world.boxCount);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   std::fesetround(FE_TONEAREST);

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "game/game_flow.h"
 #include "script/arena.h"
 #include "script/arena_build.h"
 #include "script/compiler.h"
+#include "sim/float_mode.h"
 
 namespace {
 

@@ -2,9 +2,11 @@
 // recording a replay adds to every tick.
 #include <benchmark/benchmark.h>
 
+#include "app/frame.h"
 #include "game/game_flow.h"
-#include "sim/simulation.h"
 #include "game/world_hash.h"
+#include "sim/float_mode.h"
+#include "sim/simulation.h"
 
 namespace {
 

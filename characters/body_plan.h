@@ -1,7 +1,7 @@
 #pragma once
 // The wrestler's body plan: the 15 parts and the 14 joints between them.
 // Side 0 is the wrestler's own +x side; side 1 mirrors it (x negated).
-#include "physics/vec3.h"
+#include "math/vec3.h"
 
 // Body part numbers.
 enum ManPart : int {

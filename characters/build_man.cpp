@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "characters/body_plan.h"
-#include "sim/simulation.h"
+#include "math/mat3.h"
 #include "physics/box.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
-#include "physics/mat3.h"
+#include "sim/simulation.h"
 
 namespace {
 

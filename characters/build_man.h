@@ -1,7 +1,7 @@
 #pragma once
 // Building one wrestler from the body plan.
+#include "math/vec3.h"
 #include "sim/character_state.h"
-#include "physics/vec3.h"
 
 struct Joint;
 

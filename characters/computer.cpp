@@ -8,9 +8,9 @@
 #include "characters/man_step.h"
 #include "characters/measure.h"
 #include "characters/routine.h"
-#include "sim/simulation.h"
+#include "math/mat3.h"
 #include "physics/box.h"
-#include "physics/mat3.h"
+#include "sim/simulation.h"
 
 int32_t computerCommands(Man& man, Man& opponent) {
   const Box& pelvis = *man.bodies[PartPelvis];

@@ -2,8 +2,8 @@
 // Computer opponents.
 #include <cstdint>
 
+#include "math/vec3.h"
 #include "sim/character_state.h"
-#include "physics/vec3.h"
 
 // The command word of a computer wrestler for this step.
 int32_t computerCommands(Man& man, Man& opponent);

@@ -1,13 +1,12 @@
 #include "characters/dojo.h"
 
-#include "app/app_state.h"
 #include "characters/men.h"
-#include "sim/simulation.h"
+#include "math/mat3.h"
 #include "physics/box.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
-#include "physics/mat3.h"
-#include "render/shadows.h"
+#include "sim/run_settings.h"
+#include "sim/simulation.h"
 
 namespace {
 
@@ -67,7 +66,7 @@ void buildDojo(int material) {
   buildPlatform(material);
   buildFence(material);
   buildRing(material);
-  shadowLength = editorMode ? 200.0f : 40.0f;
+  world.shadowLength = editorMode ? 200.0f : 40.0f;
 }
 
 void launchBox(Vec3 start, Vec3 target, float time, int material) {

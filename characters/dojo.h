@@ -1,6 +1,6 @@
 #pragma once
 // The default dojo, built by code, and the boxes thrown at the menu.
-#include "physics/vec3.h"
+#include "math/vec3.h"
 
 // Empties the world and builds the dojo; `material` colours all but the floor.
 void buildDojo(int material = 0);

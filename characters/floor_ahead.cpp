@@ -1,9 +1,9 @@
 #include "characters/floor_ahead.h"
 
 #include "characters/body_plan.h"
-#include "sim/simulation.h"
+#include "math/mat3.h"
 #include "physics/box.h"
-#include "physics/mat3.h"
+#include "sim/simulation.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Whether the ground a wrestler stands on goes on in some direction.
+#include "math/vec3.h"
 #include "sim/character_state.h"
-#include "physics/vec3.h"
 
 // How far ahead of its feet a wrestler looks for floor before it lets itself
 // be carried on: more than a walking wrestler needs to come to a stop.

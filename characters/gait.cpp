@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_state.h"
 #include "characters/body_plan.h"
 #include "characters/measure.h"
-#include "sim/simulation.h"
+#include "math/mat3.h"
 #include "physics/box.h"
-#include "physics/mat3.h"
+#include "sim/run_settings.h"
+#include "sim/simulation.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "characters/keyboard.h"
 
-#include "app/app_state.h"
-#include "game/peer_input.h"
+#include "sim/input_state.h"
+#include "sim/peer_input.h"
 #include "sim/simulation.h"
 
 namespace {

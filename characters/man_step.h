@@ -3,8 +3,8 @@
 // routines. Made fresh for every updateMan call; nothing carries over.
 #include <cstdint>
 
+#include "math/vec3.h"
 #include "sim/character_state.h"
-#include "physics/vec3.h"
 
 // Command bits of a wrestler's step (keyboard or computer).
 enum CommandBit : int32_t {

@@ -1,7 +1,7 @@
 #pragma once
 // Whole-body measurements of a wrestler, over its 15 boxes.
+#include "math/vec3.h"
 #include "sim/character_state.h"
-#include "physics/vec3.h"
 
 // Mass-weighted mean position; (0, 0, 0) when it lies more than 1000 from the origin.
 Vec3 massCentre(const Man& man);

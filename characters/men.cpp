@@ -2,11 +2,10 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
 #include "characters/build_man.h"
 #include "characters/routine.h"
 #include "characters/update_man.h"
-#include "game/peer_input.h"
+#include "sim/peer_input.h"
 #include "sim/simulation.h"
 
 namespace {
@@ -60,7 +59,6 @@ void placeMen() {
     man.controllerKind = slotControllerKind(i, i < h ? i : 2);
   }
   world.wrestlerCount = used;
-  tickRate = 120;
 }
 
 void updateAllMen() {

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_state.h"
-#include "sim/tick_events.h"
 #include "characters/body_plan.h"
 #include "characters/gait.h"
-#include "sim/simulation.h"
 #include "physics/box.h"
+#include "sim/run_settings.h"
+#include "sim/simulation.h"
+#include "sim/tick_events.h"
 
 namespace {
 

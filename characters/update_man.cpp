@@ -4,23 +4,23 @@
 
 #include <cmath>
 
-#include "app/app_state.h"
 #include "characters/body_plan.h"
 #include "characters/build_man.h"
 #include "characters/computer.h"
+#include "characters/fall_rule.h"
 #include "characters/floor_ahead.h"
 #include "characters/gait.h"
 #include "characters/keyboard.h"
-#include "game/pad_input.h"
-#include "game/peer_input.h"
 #include "characters/man_step.h"
 #include "characters/measure.h"
 #include "characters/routine.h"
 #include "characters/water.h"
-#include "game/fall_rule.h"
-#include "sim/simulation.h"
+#include "math/mat3.h"
 #include "physics/box.h"
-#include "physics/mat3.h"
+#include "sim/pad_input.h"
+#include "sim/peer_input.h"
+#include "sim/run_settings.h"
+#include "sim/simulation.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/app_state.h"
 #include "characters/measure.h"
+#include "sim/input_state.h"
 #include "sim/simulation.h"
 
 Camera camera = {

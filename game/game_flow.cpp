@@ -1,36 +1,30 @@
 #include "game/game_flow.h"
 
-#include <cfenv>
-#if defined(__x86_64__) || defined(__i386__)
-#include <xmmintrin.h>
-#endif
-
-#include "app/app_state.h"
-#include "app/replay.h"
-#include "app/screenshot.h"
-#include "audio/music.h"
-#include "audio/sound_effects.h"
 #include "characters/dojo.h"
 #include "characters/men.h"
 #include "game/camera.h"
-#include "game/match_texts.h"
 #include "game/menu.h"
-#include "game/pad_input.h"
-#include "physics/step.h"
-#include "sim/tick_events.h"
-#include "sim/simulation.h"
-#include "physics/joints.h"
+#include "game/scene_brightness.h"
 #include "game/world_step.h"
-#include "platform/gl_backend.h"
-#include "platform/platform.h"
-#include "render/scene.h"
-#include "render/scene_brightness.h"
-#include "render/shadows.h"
-#include "render/text.h"
+#include "physics/joints.h"
 #include "script/arena.h"
+#include "sim/float_mode.h"
+#include "sim/pad_input.h"
+#include "sim/run_settings.h"
+#include "sim/simulation.h"
+
+GameHooks gameHooks;
 
 namespace {
 const char* loadedArenaText = nullptr;
+
+void showCursor(bool shown) {
+  if (gameHooks.cursorShown) gameHooks.cursorShown(shown);
+}
+
+void cueMusic(int order) {
+  if (gameHooks.musicCue) gameHooks.musicCue(order);
+}
 
 // One computer wrestler; each accepted click throws a box from beside the
 // camera along the click's ray.
@@ -46,27 +40,16 @@ void hiddenPartTick() {
     }
     world.input.clickX = -1;  // a click during the cool-down is dropped
   }
-  queueHiddenPartTexts();
   if (world.boxCount > 400) enterMenu();  // the scene has filled up with thrown boxes
 }
 
 void applyHiddenPartTest() {
   if (world.menCount == 1 && world.humanCount == 0) {
     world.gameState = StateHiddenPart;
-    setCursorShown(1);
+    showCursor(true);
   }
 }
 }  // namespace
-
-void setSimulationFloatMode() {
-  std::fesetround(FE_DOWNWARD);
-#if defined(__x86_64__) || defined(__i386__)
-  // The rounding mode alone is not the whole mode: a graphics driver may leave
-  // denormals flushed to zero (FTZ, DAZ) on this thread, which changes results
-  // near zero. Denormals on, every exception masked.
-  _mm_setcsr((_mm_getcsr() & ~0x8040u) | 0x1F80u);
-#endif
-}
 
 void setLoadedArenaText(const char* text) { loadedArenaText = text; }
 
@@ -78,24 +61,9 @@ const char* arenaText(int index) {
 
 void seedVariation(uint64_t t) { world.variationRandom.seed(int(t & 0x3FFF), int(((t >> 8) + 1000) & 0x3FFF)); }
 
-void gameInit() {
-  seedVariation(platformMilliseconds());
-  buildTextures();
-  createVertexBuffers();
-  reserveClipBuffers();
-  // The first world is built in the simulation's mode, as every later one.
-  setSimulationFloatMode();
-  world.tickCount = 0;
-  resetCamera();
-  enterMenu();
-}
-
-void runFrame(bool draw) {
-  setSimulationFloatMode();
+void gameTick() {
   world.tickCount += 1;
-  bool screenshotPending = false;
   updateCamera();
-  beginText();
   padTick();
   if (world.input.paused == 0) {
     stepWorld();
@@ -103,12 +71,12 @@ void runFrame(bool draw) {
   }
 
   if (world.gameState == StateMenu) {
-    menuTick(draw);
+    menuTick();
   } else {
     if (world.gameState == StateHiddenPart) hiddenPartTick();
     if (world.input.escapePressed) {
       world.input.escapePressed = 0;
-      restartMusic(3);
+      cueMusic(3);
       enterMenu();
     }
   }
@@ -116,37 +84,18 @@ void runFrame(bool draw) {
   // simulation does not depend on which ticks the clock lets us draw.
   if (world.gameState == StateOver && world.input.keyPressed[scan::Space]) newMatch();
   world.input.keyPressed[scan::Space] = 0;
-  playQueuedSounds();
-  // Undrawn catch-up ticks leave the key-6 latch for the next drawn tick.
-  if (!draw) return;
-
-  if (world.input.keyPressed[scan::Key6]) {
-    world.input.keyPressed[scan::Key6] = 0;
-    screenshotPending = true;
-  }
-  // Without a device the texts would go nowhere, like the rest of the frame:
-  // a runner that takes no pictures skips laying out their letters.
-  if (gpuReady()) {
-    if (world.gameState != StateMenu) queueMatchTexts();
-    queuePadTexts();
-  }
-
-  if (screenshotPending) drawScreenshotFrame();
-  else drawScene();
-  setSimulationFloatMode();  // the drawing library may have changed it
-  if (screenshotPending) saveScreenshot("tumblefolk", 0);
 }
 
 void enterMenu() {
-  noteWorldRebuilt();
+  if (gameHooks.worldRebuilt) gameHooks.worldRebuilt();
   if (editorMode) {
-    if (world.menuEnteredOnce) quitRequested = 1;
+    if (world.menuEnteredOnce) world.quitAsked = 1;
     world.menuEnteredOnce = 1;
     applyArenaText(nullptr);
     return;
   }
   world.tickCount = 0;
-  setCursorShown(1);
+  showCursor(true);
   world.input.clickX = -1;
   world.gameState = StateMenu;
   setSimulationFloatMode();
@@ -155,9 +104,9 @@ void enterMenu() {
 
 void newMatch() {
   setSimulationFloatMode();  // every world is built in the simulation's arithmetic
-  noteNewMatch();
-  setCursorShown(0);
-  restartMusic(6);
+  if (gameHooks.newMatchBegins) gameHooks.newMatchBegins();
+  showCursor(false);
+  cueMusic(6);
   world.tickCount = 0;
   world.matchStartTick = 0;  // the clocks of the last match must not run into this one
   world.overTicks = 0;
@@ -173,15 +122,15 @@ void newMatch() {
   }
   placeMen();
   linkJoints();
-  noteMatchBuilt();
+  if (gameHooks.matchBuilt) gameHooks.matchBuilt();
 }
 
 void applyArenaText(const char* text) {
-  noteWorldRebuilt();
-  shadowLength = 150;
+  if (gameHooks.worldRebuilt) gameHooks.worldRebuilt();
+  world.shadowLength = 150;
   registerWorldCommands();
-  setCursorShown(1);
-  restartMusic(6);
+  showCursor(true);
+  cueMusic(6);
   world.tickCount = 0;
   resetCamera();
   compileAndApply(text);

@@ -1,15 +1,27 @@
 #pragma once
-// The game's heart beat: one tick of the game and the transitions between
-// menu, match and the hidden part.
+// The game's heart beat: one tick of the simulation and the transitions
+// between menu, match and the hidden part. Nothing here is drawn or heard:
+// what the program around the game must know as it happens goes through the
+// hooks it installs (app/frame.cpp).
 #include <cstdint>
 
-// Once, before the main loop: seeds, textures, buffers, camera, then the menu.
-void gameInit();
-// Seeds the variation generator from a millisecond clock value, as gameInit
-// does from the clock (machines playing together agree on the value).
+// What the game tells the program around it, as it happens. Any may be null.
+struct GameHooks {
+  void (*worldRebuilt)();        // any world is about to be built (the menu, an arena text, a match)
+  void (*newMatchBegins)();      // newMatch starts, before it changes anything
+  void (*matchBuilt)();          // newMatch has built its match
+  void (*musicCue)(int order);   // the music starts again at pattern order `order`
+  void (*cursorShown)(bool shown);  // the mouse cursor is wanted (menu, hidden part, editor) or not
+};
+extern GameHooks gameHooks;
+
+// Seeds the variation generator from a millisecond clock value, as the
+// program's start does from the clock (machines playing together agree on the value).
 void seedVariation(uint64_t milliseconds);
-// One tick; `draw` says whether this tick is drawn (catch-up ticks are not).
-void runFrame(bool draw);
+// One tick of the simulation, its input already applied: the camera, the
+// pads, the world step, the menu or the hidden part, Esc and the rematch.
+// Call it in the simulation's float mode (sim/float_mode.h).
+void gameTick();
 // To the menu scene, or in the editor configuration to the editor's arena.
 void enterMenu();
 // A match from menCount, humanCount and arenaIndex.
@@ -20,7 +32,3 @@ void applyArenaText(const char* text);
 const char* arenaText(int index);
 // Makes `text` the arena used whenever arenaIndex is -1 (null forgets it).
 void setLoadedArenaText(const char* text);
-
-// Every tick: set the floating-point mode the simulation is defined in
-// (rounding toward minus infinity).
-void setSimulationFloatMode();

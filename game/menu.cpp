@@ -2,16 +2,12 @@
 
 #include <cmath>
 
-#include "app/app_state.h"
 #include "characters/dojo.h"
 #include "game/game_flow.h"
-#include "game/match_texts.h"
-#include "render/render_state.h"
-#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
-#include "render/projection.h"
-#include "render/shadows.h"
+#include "sim/run_settings.h"
+#include "sim/simulation.h"
 
 namespace {
 
@@ -121,7 +117,7 @@ void mainPageAction(int tag) {
       world.aiStand = 1 - world.aiStand;
       buildMenu();
       break;
-    case 35: quitRequested = 1; break;
+    case 35: world.quitAsked = 1; break;
     default: break;
   }
 }
@@ -152,7 +148,7 @@ Vec3 clickRay() {
 
 void buildMenu() {
   buildDojo(0);
-  shadowLength = 80;
+  world.shadowLength = 80;
   world.selectedMenuItem = 0;
   for (int k = -4; k <= 4; ++k) {
     Box* post = createBox(makeVec3(1, 25, 1), makeVec3(-80, 15, 7.0f * k), 1, 0.125f);
@@ -167,7 +163,7 @@ void buildMenu() {
   linkJoints();
 }
 
-void menuTick(bool draw) {
+void menuTick() {
   if (world.boxCount > 200) buildMenu();  // too many thrown boxes
   if (world.selectedMenuItem == 0) {
     world.menuFade = 255;
@@ -180,7 +176,7 @@ void menuTick(bool draw) {
     }
     // Darkens from full brightness to black over 128 ticks.
     uint32_t g = world.menuFade <= 0 ? 0u : static_cast<uint32_t>(std::sqrt(static_cast<double>(world.menuFade * 256)));
-    renderState.sceneBrightness = g * 0x010101u;
+    world.sceneBrightness = g * 0x010101u;
     // A chosen match has started: the rest of the menu's tick belongs to the
     // menu world that is gone (a click pending now stays for the match).
     if (world.gameState != StateMenu) return;
@@ -193,6 +189,5 @@ void menuTick(bool draw) {
     }
     world.input.clickX = -1;  // a click during the cool-down is forgotten
   }
-  if (world.input.escapePressed) quitRequested = 1;
-  if (draw) queueMenuTexts();
+  if (world.input.escapePressed) world.quitAsked = 1;
 }

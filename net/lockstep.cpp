@@ -1,5 +1,7 @@
 #include "net/lockstep.h"
 
+#include "sim/input_state.h"
+
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/app_state.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 
 #include <enet/enet.h>
 
-#include "app/tick_input.h"
 #include "net/lossy_link.h"
 #include "net/net_protocol.h"
+#include "sim/tick_input.h"
 
 constexpr int initialNetDelay = 6;
 constexpr int netHashInterval = 120;

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "app/tick_input.h"
 #include "sim/character_state.h"
-#include "game/peer_input.h"
+#include "sim/peer_input.h"
+#include "sim/tick_input.h"
 
 constexpr uint32_t netMagic = 0x504E4654;  // "TFNP"
 constexpr uint16_t netProtocolVersion = 1;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
-#include "game/peer_input.h"
+#include "sim/input_state.h"
+#include "sim/peer_input.h"
 
 namespace {
 constexpr int commandBits = 6;

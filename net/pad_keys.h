@@ -11,8 +11,8 @@
 // Pads 2 and 3 have no keyboard row and play no part online.
 #include <cstdint>
 
-#include "app/tick_input.h"
-#include "game/pad_input.h"
+#include "sim/pad_input.h"
+#include "sim/tick_input.h"
 
 class PadKeys {
  public:

@@ -3,8 +3,8 @@
 // velocities and the game's fields. Velocities are per simulation step.
 #include <cstdint>
 
-#include "physics/mat3.h"
-#include "physics/vec3.h"
+#include "math/mat3.h"
+#include "math/vec3.h"
 
 struct ContactCache;
 struct PartnerNode;

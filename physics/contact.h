@@ -2,8 +2,8 @@
 // Per-step contact records and the cache that carries impulses to the next step.
 #include <cstdint>
 
-#include "physics/mat3.h"
-#include "physics/vec3.h"
+#include "math/mat3.h"
+#include "math/vec3.h"
 
 struct Box;
 

@@ -2,8 +2,8 @@
 // Two boxes held at a common point, with swing and twist limits or a hinge.
 #include <cstdint>
 
-#include "physics/mat3.h"
-#include "physics/vec3.h"
+#include "math/mat3.h"
+#include "math/vec3.h"
 
 struct Box;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Joints between boxes: the table, partner lists and the solver's joint rows.
+#include "math/vec3.h"
 #include "physics/joint.h"
-#include "physics/vec3.h"
 
 // Appends a joint with these fields and all others zero. With the table full
 // it writes a line to the debug log, counts the refusal in refusedJoints and

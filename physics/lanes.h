@@ -5,8 +5,8 @@
 // results are the same bits; only fewer instructions run. Sums across lanes
 // keep vec3.h's order, (x + y) + z. The fourth lane carries no meaning and is
 // never read into the first three.
-#include "physics/mat3.h"
-#include "physics/vec3.h"
+#include "math/mat3.h"
+#include "math/vec3.h"
 
 typedef float Lanes __attribute__((vector_size(16)));
 

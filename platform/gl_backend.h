@@ -9,7 +9,7 @@
 // colours 0xAARRGGBB, images as rows of blue, green, red, alpha bytes.
 #include <cstdint>
 
-#include "render/scene_vertex.h"
+#include "platform/scene_vertex.h"
 
 // How a draw colours its pixels (the arithmetic of the texture stages).
 enum class GpuShade {

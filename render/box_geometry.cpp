@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "math/mat3.h"
 #include "render/render_state.h"
-#include "sim/simulation.h"
-#include "physics/mat3.h"
 #include "render/shadows.h"
+#include "sim/simulation.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 #include "render/device.h"
 
-#include "app/app_state.h"
+#include "math/nearest_rounding.h"
 #include "platform/gl_backend.h"
-#include "render/nearest_rounding.h"
 #include "render/projection.h"
+#include "render/render_settings.h"
+#include "sim/run_settings.h"
 #include "sim/simulation.h"
 
 bool createDevice() {

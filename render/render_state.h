@@ -1,11 +1,11 @@
 #pragma once
-// What the renderer works with: scene brightness, the light of the pass being
+// What the renderer works with: the light of the pass being
 // built, and the per-pass lists the front end fills for the device. It reads
 // the simulation and is never read by it.
 #include <cstdint>
 
-#include "physics/vec3.h"
-#include "render/scene_vertex.h"
+#include "math/vec3.h"
+#include "platform/scene_vertex.h"
 
 constexpr int maxPassVertices = 98304;   // three per triangle
 constexpr int maxPassTriangles = 32768;  // triangle numbers are 16-bit
@@ -21,7 +21,6 @@ struct PassTriangle {
 };
 
 struct RenderState {
-  uint32_t sceneBrightness = 0xFFFFFF;  // 0x00RRGGBB the picture is multiplied by
   Vec3 lightDirection = {0, 1, 0};      // unit vector towards this pass's light
 
   SceneVertex passVertices[maxPassVertices];  // the pass's triangles in creation order

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <vector>
 
-#include "app/notes.h"
-#include "game/menu_labels.h"
-#include "sim/simulation.h"
+#include "math/nearest_rounding.h"
 #include "platform/gl_backend.h"
 #include "platform/platform.h"
-#include "render/nearest_rounding.h"
+#include "render/menu_labels.h"
+#include "render/notes.h"
 #include "render/projection.h"
 #include "render/render_state.h"
 #include "render/shadows.h"
 #include "render/text.h"
+#include "sim/simulation.h"
 #include "texgen/texture_cache.h"
 #include "texgen/texture_generator.h"
 #include "texgen/texture_programs.h"
@@ -47,7 +47,7 @@ void colourPass() {
   GpuDrawState s;
   s.shade = GpuShade::ColourMap;
   s.blend = GpuBlend::Modulate2x;
-  s.textureFactor = renderState.sceneBrightness;
+  s.textureFactor = world.sceneBrightness;
   for (int m = 0; m < materialSlots; ++m) {
     if (renderState.materialCount[m] == 0) continue;
     s.texture = colourMaps[m];
@@ -121,7 +121,7 @@ void renderScene(Box* boxes, int count) {
   const NearestRounding nearest;
   setViewTransform(world.cameraOrientation, world.cameraPosition);
   gpuSetTransforms(viewMatrix, projectionMatrix);
-  gpuBeginFrame(clearColourFor(renderState.sceneBrightness));
+  gpuBeginFrame(clearColourFor(world.sceneBrightness));
   lightPasses(boxes, count);
   colourPass();
   fitFontTexture();  // the window may have changed size

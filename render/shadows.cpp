@@ -1,13 +1,12 @@
 #include "render/shadows.h"
 
-#include "app/app_state.h"
-#include "render/render_state.h"
-#include "sim/simulation.h"
 #include "platform/gl_backend.h"
 #include "render/box_geometry.h"
+#include "render/render_settings.h"
+#include "render/render_state.h"
 #include "render/scene.h"
+#include "sim/simulation.h"
 
-float shadowLength = 150;
 
 namespace {
 
@@ -77,7 +76,7 @@ uint32_t passColour(int lightCount) {
 }
 
 void appendShadowQuads(const Box& box) {
-  const Vec3 ext = scale(renderState.lightDirection, -shadowLength);
+  const Vec3 ext = scale(renderState.lightDirection, -world.shadowLength);
   for (int e = 0; e < box.edgeCount; ++e) {
     const Edge& edge = box.edges[e];
     if (!edge.face1 || !edge.face2) continue;  // an open edge has no silhouette

@@ -5,9 +5,6 @@
 
 #include "physics/box.h"
 
-// How far shadow volumes reach, world units.
-extern float shadowLength;
-
 // Colour of the unlit scene, 0x00RRGGBB.
 constexpr uint32_t ambientColour = 0x203040;
 

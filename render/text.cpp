@@ -5,13 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app_state.h"
-#include "render/render_state.h"
-#include "sim/simulation.h"
+#include "math/nearest_rounding.h"
 #include "platform/gl_backend.h"
-#include "render/nearest_rounding.h"
 #include "render/projection.h"
+#include "render/render_settings.h"
+#include "render/render_state.h"
 #include "render/scene.h"
+#include "sim/run_settings.h"
+#include "sim/simulation.h"
 
 int fontTexture = 0;
 

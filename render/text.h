@@ -3,7 +3,7 @@
 // (the font texture, the sign labels) and glyph quads queued every frame.
 #include <cstdint>
 
-#include "physics/vec3.h"
+#include "math/vec3.h"
 
 // Empties the text batch at the start of a tick.
 void beginText();

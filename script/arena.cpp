@@ -2,11 +2,7 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
 #include "characters/computer.h"
-#include "game/editor_window.h"
-#include "game/game_flow.h"
-#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
 #include "platform/message_box.h"
@@ -14,12 +10,16 @@
 #include "script/compiler.h"
 #include "script/register_code.h"
 #include "script/world_commands.h"
+#include "sim/float_mode.h"
+#include "sim/run_settings.h"
+#include "sim/simulation.h"
 
 namespace {
 
 bool worldCommandsRegistered = false;
 const char* lastError = nullptr;
 int lastErrorLine = 0, lastErrorColumn = 0;
+ArenaEditorLink editorLink = {nullptr, nullptr};
 
 void emptyWorld() {
   world.wrestlerCount = 0;
@@ -71,10 +71,13 @@ void endArenaBuild(bool failed) {
   linkJoints();
 }
 
+void setArenaEditorLink(const ArenaEditorLink& link) { editorLink = link; }
+
 void compileAndApply(const char* text) {
   setSimulationFloatMode();  // arenas are built in the simulation's arithmetic
   beginArenaBuild();
-  if (editorMode) text = editorText();  // the editor window also saves it
+  if (editorMode && editorLink.text) text = editorLink.text();  // the editor window also saves it
+  if (!text) text = "";
   lastError = compileArenaText(text);
   if (editorMode && !lastError) {
     linkProgram("asm.txt");
@@ -87,8 +90,8 @@ void compileAndApply(const char* text) {
   if (!editorMode) {
     if (lastError) platformShowWarning("Error in MOD file", described.c_str());
   } else {
-    setEditorCaption(lastError ? described.c_str() : "Tumblefolk level editor");
-    markEditorError(lastErrorLine, lastErrorColumn);
+    if (editorLink.built)
+      editorLink.built(lastError ? described.c_str() : "Tumblefolk level editor", lastErrorLine, lastErrorColumn);
   }
   endArenaBuild(lastError != nullptr);
 }

@@ -8,6 +8,16 @@ extern const char* const builtInArenaTexts[6];
 
 // Adds the world commands to the compiler's functions; acts on the first call only.
 void registerWorldCommands();
+// In the editor configuration the text comes from the editor, and each
+// build's outcome goes back to it: its caption (the error with its place, or
+// the editor's name) and the place to mark (0, 0 for none). Set once by the
+// editor window; without one an editor build reads `text` as given.
+struct ArenaEditorLink {
+  const char* (*text)();
+  void (*built)(const char* caption, int errorLine, int errorColumn);
+};
+void setArenaEditorLink(const ArenaEditorLink& link);
+
 // Empties the world, lays the ground and builds the arena the text describes
 // (in the editor configuration the editor's text, whatever `text` is). An
 // error is reported to the user and leaves an empty world.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "physics/vec3.h"
+#include "math/vec3.h"
 
 // The result of compiling any expression.
 struct Operand {

@@ -5,7 +5,7 @@
 // evaluator runs. Calls with constant arguments are evaluated at once.
 #include <cstdint>
 
-#include "physics/vec3.h"
+#include "math/vec3.h"
 #include "script/compiler.h"
 
 // What every handler receives.

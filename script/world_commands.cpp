@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "app/app_state.h"
 #include "characters/build_man.h"
-#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "physics/cut_plane.h"
 #include "script/register_code.h"
 #include "script/truncate.h"
+#include "sim/run_settings.h"
+#include "sim/simulation.h"
 
 namespace {
 

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev
   nlohmann-json3-dev libenet-dev
   xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0 xdotool libxmp4
-  ffmpeg
+  ffmpeg python3
 )
 
 missing=()

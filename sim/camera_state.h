@@ -1,8 +1,8 @@
 #pragma once
 // The automatic camera's own motion. It is simulated, not merely shown: the
 // menu's and the hidden part's clicks aim along rays through it.
-#include "physics/mat3.h"
-#include "physics/vec3.h"
+#include "math/mat3.h"
+#include "math/vec3.h"
 
 struct Camera {
   Vec3 camPos = {0, 15, -100};  // simulated camera position

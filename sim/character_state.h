@@ -2,8 +2,8 @@
 // Character fields of the simulation: the wrestler table.
 #include <cstdint>
 
+#include "math/vec3.h"
 #include "physics/joint.h"
-#include "physics/vec3.h"
 
 struct Box;
 struct Joint;

@@ -2,8 +2,8 @@
 // Game-flow fields of the simulation: states, match set-up, standings, menu.
 #include <cstdint>
 
-#include "physics/mat3.h"
-#include "physics/vec3.h"
+#include "math/mat3.h"
+#include "math/vec3.h"
 
 // gameState values.
 enum GameState : int {
@@ -37,4 +37,10 @@ struct GameFlowState {
   int menuPage = 0;               // which set of signs hangs on the rack
   int selectedMenuItem = 0;       // tag of the first sign that broke, 0 = none
   int menuFade = 255;             // fade counter, 255 = full brightness
+
+  // How the scene looks, which the tick decides and the picture only reads.
+  uint32_t sceneBrightness = 0xFFFFFF;  // 0x00RRGGBB the picture is multiplied by
+  float shadowLength = 150;             // how far shadow volumes reach, world units
+
+  int quitAsked = 0;  // the menu's quit sign or Esc there, or Esc in the editor: the program should end
 };

@@ -52,7 +52,7 @@ struct InputState {
   float pickOriginX = 0, pickOriginY = 0, pickScaleX = 0, pickScaleY = 0;
 
   PadState pads[maxPads] = {};
-  int32_t padCrossX = 0, padCrossY = 0;  // the aiming cross in window pixels, in 1/4096 pixel
+  int32_t padCrossX = -1, padCrossY = -1;  // the aiming cross in window pixels, in 1/4096 pixel; -1 = not placed yet
 
   SlotDriver slotDrivers[maxWrestlers] = {{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}};
   // Key states of the joining machines, by source (index 0 unused).

@@ -1,7 +1,7 @@
 #pragma once
 // Script fields of the simulation: the box the arena text created last and the
 // wrestlers' start spots an arena text records.
-#include "physics/vec3.h"
+#include "math/vec3.h"
 
 struct Box;
 

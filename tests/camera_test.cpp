@@ -5,7 +5,7 @@
 
 #include "app/app_state.h"
 #include "game/camera.h"
-#include "game/game_flow.h"
+#include "sim/float_mode.h"
 #include "sim/simulation.h"
 
 namespace {

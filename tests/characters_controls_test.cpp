@@ -10,12 +10,12 @@
 #include "characters/dojo.h"
 #include "characters/men.h"
 #include "characters/routine.h"
-#include "game/game_flow.h"
-#include "physics/step.h"
-#include "sim/simulation.h"
+#include "game/world_step.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
-#include "game/world_step.h"
+#include "physics/step.h"
+#include "sim/float_mode.h"
+#include "sim/simulation.h"
 #include "tests/physics_scene.h"
 
 namespace {

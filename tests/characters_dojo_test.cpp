@@ -6,11 +6,11 @@
 #include "app/app_state.h"
 #include "characters/dojo.h"
 #include "characters/men.h"
-#include "game/game_flow.h"
-#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
 #include "render/shadows.h"
+#include "sim/float_mode.h"
+#include "sim/simulation.h"
 #include "tests/physics_scene.h"
 
 namespace {
@@ -49,7 +49,7 @@ TEST_F(Dojo, EmptiesTheWorldAndBuildsFiftySevenStaticBoxes) {
   EXPECT_EQ(world.boxCount, 57);
   EXPECT_EQ(world.jointCount, 0);
   EXPECT_EQ(world.wrestlerCount, 0);
-  EXPECT_EQ(shadowLength, 40.0f);
+  EXPECT_EQ(world.shadowLength, 40.0f);
   for (int i = 0; i < world.boxCount; i++) {
     const Box& box = world.boxes[i];
     EXPECT_TRUE(box.isStatic) << i;
@@ -110,7 +110,7 @@ TEST_F(Dojo, HiddenEntryPanelIsTaggedOnTheMenuFrontPageOnly) {
 TEST_F(Dojo, EditorModeCastsLongShadows) {
   editorMode = 1;
   buildDojo(0);
-  EXPECT_EQ(shadowLength, 200.0f);
+  EXPECT_EQ(world.shadowLength, 200.0f);
 }
 
 TEST_F(Dojo, LaunchedBoxFliesToItsTarget) {

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "characters/body_plan.h"
+#include "characters/fall_rule.h"
 #include "characters/men.h"
 #include "characters/routine.h"
-#include "game/fall_rule.h"
 #include "game/game_flow.h"
-#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
+#include "sim/simulation.h"
 #include "tests/physics_scene.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include "characters/build_man.h"
 #include "characters/gait.h"
 #include "characters/man_step.h"
-#include "game/game_flow.h"
-#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
+#include "sim/float_mode.h"
+#include "sim/simulation.h"
 #include "tests/physics_scene.h"
 
 namespace {

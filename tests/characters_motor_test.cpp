@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/app_state.h"
 #include "characters/body_plan.h"
 #include "characters/build_man.h"
 #include "characters/dojo.h"
@@ -11,13 +12,12 @@
 #include "characters/measure.h"
 #include "characters/men.h"
 #include "characters/update_man.h"
-#include "app/app_state.h"
-#include "game/game_flow.h"
-#include "physics/step.h"
-#include "sim/simulation.h"
+#include "game/world_step.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
-#include "game/world_step.h"
+#include "physics/step.h"
+#include "sim/float_mode.h"
+#include "sim/simulation.h"
 #include "tests/physics_scene.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include "characters/build_man.h"
 #include "characters/man_step.h"
 #include "characters/routine.h"
-#include "game/game_flow.h"
-#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
+#include "sim/float_mode.h"
+#include "sim/simulation.h"
 #include "tests/physics_scene.h"
 
 namespace {

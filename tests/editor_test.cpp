@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "app/app_state.h"
-#include "game/editor_window.h"
-#include "sim/simulation.h"
+#include "app/editor_window.h"
 #include "platform/headless/headless_editor.h"
+#include "sim/simulation.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "sim/character_state.h"
+#include "app/frame.h"
 #include "game/game_flow.h"
+#include "sim/character_state.h"
 #include "sim/simulation.h"
 
 int editorMode = 0;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "sim/run_settings.h"
 #include "tests/launcher_gui_driver.h"
 
 namespace {

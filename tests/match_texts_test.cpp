@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "game/match_texts.h"
+#include "render/match_texts.h"
 #include "sim/simulation.h"
 
 namespace {

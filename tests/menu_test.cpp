@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
-#include "game/game_flow.h"
+#include "app/frame.h"
 #include "game/menu.h"
+#include "physics/box.h"
 #include "render/render_state.h"
 #include "sim/simulation.h"
-#include "physics/box.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST_F(Menu, BreakingASignFadesOutThenStartsItsMode) {
   ticks(40);
   ASSERT_EQ(world.selectedMenuItem, youAndTwoComputers.tag);
   EXPECT_EQ(world.gameState, StateMenu);
-  EXPECT_LT(renderState.sceneBrightness & 0xFF, 0xFFu);  // fading
+  EXPECT_LT(world.sceneBrightness & 0xFF, 0xFFu);  // fading
   ticks(130);
   EXPECT_EQ(world.gameState, StateWaiting);
   EXPECT_EQ(world.menCount, 3);

@@ -8,8 +8,8 @@
 
 #include "app/app_state.h"
 #include "app/configuration.h"
-#include "app/notes.h"
 #include "app/screenshot.h"
+#include "render/notes.h"
 
 namespace {
 

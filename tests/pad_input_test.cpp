@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
+#include "app/frame.h"
 #include "characters/body_plan.h"
 #include "game/game_flow.h"
-#include "game/match_texts.h"
-#include "game/pad_input.h"
+#include "game/pad_rumble.h"
+#include "render/match_texts.h"
+#include "sim/pad_input.h"
 #include "sim/simulation.h"
 
 #include <string>
@@ -26,12 +28,16 @@ class PadInput : public ::testing::Test {
   void SetUp() override {
     resetAppState();
     resetPadInput();
+    resetPadRumble();
     world.menuEnteredOnce = 0;
     world.arenaIndex = 0;
     setLoadedArenaText(nullptr);
     gameInit();
   }
-  void TearDown() override { resetPadInput(); }
+  void TearDown() override {
+    resetPadInput();
+    resetPadRumble();
+  }
 
   void startMatch(int men, int humans) {
     world.menCount = men;
@@ -60,6 +66,7 @@ TEST_F(PadInput, SticksDpadAndButtonsGiveTheCommandBits) {
   };
   for (const Case& c : cases) {
     resetPadInput();
+    resetPadRumble();
     onPadAttached(1);
     if (c.axis >= 0) onPadAxis(1, c.axis, c.value);
     if (c.button >= 0) onPadButton(1, c.button, 1);

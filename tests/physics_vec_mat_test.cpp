@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "physics/mat3.h"
-#include "physics/vec3.h"
+#include "math/mat3.h"
+#include "math/vec3.h"
 
 namespace {
 

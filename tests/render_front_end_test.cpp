@@ -6,15 +6,15 @@
 #include <cmath>
 
 #include "app/app_state.h"
-#include "render/render_state.h"
-#include "sim/simulation.h"
+#include "math/nearest_rounding.h"
 #include "physics/box_table.h"
 #include "render/box_geometry.h"
-#include "render/nearest_rounding.h"
 #include "render/projection.h"
+#include "render/render_state.h"
 #include "render/scene.h"
 #include "render/shadows.h"
 #include "render/text.h"
+#include "sim/simulation.h"
 #include "tests/physics_scene.h"
 
 namespace {
@@ -27,7 +27,7 @@ class RenderFrontEnd : public ::testing::Test {
     world.tickCount = 0;
     world.cameraPosition = makeVec3(0, 0, 0);
     world.cameraOrientation = identity();
-    shadowLength = 150;
+    world.shadowLength = 150;
   }
 };
 
@@ -141,7 +141,7 @@ TEST_F(RenderFrontEnd, FullPassListsDropTrianglesInsteadOfOverrunning) {
 
 TEST_F(RenderFrontEnd, ShadowQuadsStandOnTheSilhouetteAndReachAwayFromTheLight) {
   Box* box = createBox(makeVec3(1, 1, 1), makeVec3(0, 3, 0), 0, 0.0625f);
-  shadowLength = 40;
+  world.shadowLength = 40;
   // From straight above the silhouette is the bottom rim (the sides are edge-on).
   beginPass(makeVec3(0, 1, 0));
   buildBoxGeometry(*box);

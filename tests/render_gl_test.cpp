@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/notes.h"
+#include "app/frame.h"
 #include "app/screenshot.h"
-#include "game/game_flow.h"
-#include "render/render_state.h"
-#include "sim/simulation.h"
 #include "physics/box_table.h"
 #include "platform/gl_backend.h"
 #include "render/device.h"
+#include "render/notes.h"
 #include "render/projection.h"
+#include "render/render_state.h"
 #include "render/scene.h"
 #include "render/shadows.h"
 #include "render/text.h"
+#include "sim/simulation.h"
 #include "tests/physics_scene.h"
 
 namespace {
@@ -61,10 +61,10 @@ class RenderGl : public ::testing::Test {
     clearBoxTable();
     beginText();
     world.tickCount = 0;
-    renderState.sceneBrightness = 0xFFFEFE;
+    world.sceneBrightness = 0xFFFEFE;
     lightCount = 1;
     shadowsOn = 1;
-    shadowLength = 150;
+    world.shadowLength = 150;
     // Ground (top at y = 0) and a cube on it.
     Box* ground = createBox(makeVec3(30, 1, 30), makeVec3(0, -1, 0), 1, 0.0625f);
     makeStatic(*ground);
@@ -146,7 +146,7 @@ TEST_F(RenderGl, EveryLightSettingDrawsTheSameFrameBrighterWithMoreLight) {
 }
 
 TEST_F(RenderGl, ZeroBrightnessIsBlackAndTheClearColourFollowsIt) {
-  renderState.sceneBrightness = 0;
+  world.sceneBrightness = 0;
   drawText(-0.5f, 0.3f, "DARK", 0xFFFFFFFFu);
   Picture dark = draw();
   int brightest = 0;
@@ -158,7 +158,7 @@ TEST_F(RenderGl, ZeroBrightnessIsBlackAndTheClearColourFollowsIt) {
   Picture black = draw();
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) ASSERT_EQ(black.brightness(x, y), 0) << x << "," << y;
-  renderState.sceneBrightness = 0xFFFEFE;
+  world.sceneBrightness = 0xFFFEFE;
   Picture bright = draw();
   // The clear colour (31, 47, 63) at the top left, above the floor, to the
   // level: the tick's rounding toward minus infinity (set in SetUp) must not

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/frame.h"
 #include "game/game_flow.h"
-#include "sim/simulation.h"
 #include "platform/gl_backend.h"
 #include "render/device.h"
 #include "render/scene.h"
+#include "sim/simulation.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "sim/run_settings.h"
 #include "tests/command_runner.h"
 #include "tests/launcher_gui_driver.h"
 

@@ -14,13 +14,13 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "game/editor_window.h"
-#include "sim/simulation.h"
+#include "app/editor_window.h"
 #include "physics/box.h"
 #include "script/arena.h"
 #include "script/arena_build.h"
 #include "script/compiler.h"
 #include "script/register_code.h"
+#include "sim/simulation.h"
 
 namespace {
 

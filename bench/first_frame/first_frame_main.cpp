@@ -16,8 +16,8 @@
 
 #include "app/app_state.h"
 #include "app/configuration.h"
+#include "app/frame.h"
 #include "app/main_loop.h"
-#include "game/game_flow.h"
 #include "sim/simulation.h"
 
 int editorMode = 0;

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "game/editor_window.h"
+#include "app/editor_window.h"
 #include "platform/editor.h"
 #include "platform/headless/headless_editor.h"
 

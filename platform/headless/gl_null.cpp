@@ -2,6 +2,7 @@
 // front end's lists are built and tested without OpenGL.
 #include "platform/gl_backend.h"
 #include "platform/platform.h"
+#include "sim/run_settings.h"
 
 bool gpuOpen(int, int) { return false; }
 bool gpuOpenOffscreen(int, int, char* error, int errorSize) {

@@ -12,8 +12,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/notes.h"
 #include "platform/audio.h"
+#include "render/notes.h"
 
 namespace {
 

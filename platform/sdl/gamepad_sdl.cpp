@@ -3,8 +3,9 @@
 #include <string>
 
 #include "app/configuration.h"
-#include "app/tick_input.h"
-#include "game/pad_input.h"
+#include "game/pad_rumble.h"
+#include "sim/pad_input.h"
+#include "sim/tick_input.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "math/nearest_rounding.h"
 #include "platform/gl_backend.h"
-#include "render/nearest_rounding.h"
 #include "platform/sdl/gl_internal.h"
 
 GlDevice gl;

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
+#include "math/nearest_rounding.h"
 #include "platform/gl_backend.h"
-#include "render/nearest_rounding.h"
 #include "platform/sdl/gl_internal.h"
 
 namespace {

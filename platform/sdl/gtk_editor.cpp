@@ -2,7 +2,7 @@
 // 30-pixel strip on the right.
 #include <cstdio>
 
-#include "game/editor_window.h"
+#include "app/editor_window.h"
 #include "platform/editor.h"
 #include "platform/sdl/gtk_common.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "math/nearest_rounding.h"
 #include "platform/gl_backend.h"
-#include "render/nearest_rounding.h"
 
 namespace {
 

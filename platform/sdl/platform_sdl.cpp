@@ -4,15 +4,15 @@
 
 #include "app/app_state.h"
 #include "app/configuration.h"
-#include "app/tick_input.h"
+#include "math/nearest_rounding.h"
 #include "platform/gl_backend.h"
-#include "render/nearest_rounding.h"
-#include "render/device.h"
 #include "platform/platform.h"
 #include "platform/sdl/gamepad_sdl.h"
-#include "platform/sdl/gtk_common.h"
 #include "platform/sdl/gl_internal.h"
+#include "platform/sdl/gtk_common.h"
 #include "platform/sdl/sdl_internal.h"
+#include "render/device.h"
+#include "sim/tick_input.h"
 
 SDL_Window* mainSdlWindow = nullptr;
 SDL_GLContext mainGlContext = nullptr;

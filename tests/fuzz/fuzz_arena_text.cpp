@@ -9,13 +9,13 @@
 #include <string>
 
 #include "characters/men.h"
-#include "game/game_flow.h"
-#include "physics/step.h"
-#include "sim/simulation.h"
-#include "physics/joints.h"
 #include "game/world_step.h"
+#include "physics/joints.h"
+#include "physics/step.h"
 #include "script/arena.h"
 #include "script/arena_build.h"
+#include "sim/float_mode.h"
+#include "sim/simulation.h"
 
 int editorMode = 0;
 

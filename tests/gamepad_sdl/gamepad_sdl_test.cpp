@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/tick_input.h"
+#include "app/frame.h"
 #include "game/game_flow.h"
-#include "game/pad_input.h"
-#include "sim/simulation.h"
+#include "game/pad_rumble.h"
 #include "platform/sdl/gamepad_sdl.h"
+#include "sim/pad_input.h"
+#include "sim/simulation.h"
+#include "sim/tick_input.h"
 
 int editorMode = 0;
 
@@ -54,6 +56,7 @@ class GamepadSdl : public ::testing::Test {
     pumpEvents();
     resetAppState();
     resetPadInput();
+    resetPadRumble();
     world.arenaIndex = 0;
     gameInit();
   }
@@ -63,6 +66,7 @@ class GamepadSdl : public ::testing::Test {
     closeGamepads();
     SDL_Quit();
     resetPadInput();
+    resetPadRumble();
   }
 
   // A virtual controller as SDL's standard game controller; returns its

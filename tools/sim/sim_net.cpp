@@ -5,16 +5,17 @@
 #include <ctime>
 
 #include "app/app_state.h"
+#include "app/frame.h"
 #include "app/replay.h"
 #include "audio/music.h"
 #include "game/game_flow.h"
-#include "game/peer_input.h"
-#include "sim/simulation.h"
 #include "game/world_hash.h"
 #include "net/lockstep.h"
 #include "net/pad_keys.h"
 #include "platform/headless/headless.h"
 #include "script/arena.h"
+#include "sim/peer_input.h"
+#include "sim/simulation.h"
 #include "tools/sim/sim_report.h"
 
 namespace {

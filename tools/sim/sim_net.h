@@ -2,7 +2,7 @@
 // The runner playing online: --net-host and --net-join.
 #include <string>
 
-#include "app/tick_input.h"
+#include "sim/tick_input.h"
 #include "tools/sim/sim_options.h"
 
 using SimInputsForTick = void (*)(const SimOptions& o, int tick, TickInput& input);

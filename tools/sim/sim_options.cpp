@@ -7,7 +7,7 @@
 
 #include <getopt.h>
 
-#include "game/pad_input.h"
+#include "sim/pad_input.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "game/fall_rule.h"
+#include "characters/fall_rule.h"
 
 #include "characters/body_plan.h"
 #include "characters/build_man.h"
 #include "characters/measure.h"
 #include "characters/routine.h"
-#include "sim/simulation.h"
 #include "physics/box.h"
+#include "sim/simulation.h"
 
 namespace {
 // Parts that may touch the ground: both feet and both shins.

@@ -2,7 +2,7 @@
 // The vertex every box face and every text glyph is drawn with.
 #include <cstdint>
 
-#include "physics/vec3.h"
+#include "math/vec3.h"
 
 struct SceneVertex {
   Vec3 position;    // world units

@@ -1,4 +1,4 @@
-#include "app/notes.h"
+#include "render/notes.h"
 
 #include <cerrno>
 #include <cstdio>

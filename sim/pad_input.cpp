@@ -1,12 +1,9 @@
-#include "game/pad_input.h"
+#include "sim/pad_input.h"
 
 #include <cstring>
 
-#include "app/app_state.h"
-#include "characters/body_plan.h"
-#include "game/match_texts.h"
+#include "sim/input_state.h"
 #include "sim/simulation.h"
-#include "render/projection.h"
 
 
 namespace {
@@ -17,23 +14,6 @@ const char* const buttonNames[PadButtonCount] = {
     "paddle3", "paddle4", "touchpad"};
 const char* const axisNames[PadAxisCount] = {"leftx", "lefty", "rightx", "righty", "lefttrigger",
                                              "righttrigger"};
-
-// One cross step: a full stick moves the cross about 8 pixels a tick, so it
-// crosses a 1024-pixel window in about a second.
-constexpr int32_t crossUnit = 4096;  // fixed-point units per pixel
-
-// Rumble pulses, and what counts as a hard knock: a new contact whose impulse
-// sum on one of the wrestler's boxes is at least half the box's mass. Feet
-// land that hard with every step and hands with every push, so they never
-// count; in a four-wrestler dojo match this gives a standing wrestler a few
-// knocks a bout. Once fallen, the fall's pulse says it all.
-constexpr int knockPulseMs = 120;
-constexpr int fallPulseMs = 400;
-constexpr float hardKnockPerMass = 0.5f;
-
-bool feelsKnocks(int part) {
-  return part != PartFoot0 && part != PartFoot1 && part != PartHand0 && part != PartHand1;
-}
 
 bool validPad(int pad) { return pad >= 0 && pad < maxPads; }
 
@@ -67,12 +47,6 @@ void moveCross() {
   world.input.padCrossY = clampCross(world.input.padCrossY, world.input.windowHeight);
 }
 
-bool anyPadAttached() {
-  for (const PadState& p : world.input.pads)
-    if (p.attached) return true;
-  return false;
-}
-
 // The first computer wrestler, or -1.
 int firstComputer() {
   for (int w = 0; w < world.wrestlerCount; ++w)
@@ -80,20 +54,11 @@ int firstComputer() {
   return -1;
 }
 
-// What the rumble last saw of each wrestler.
-struct RumbleWatch {
-  int32_t tickCount;
-  int32_t lost[maxWrestlers];
-  float level[maxWrestlers][manBodyCount];
-};
-RumbleWatch watch;
-
 }  // namespace
 
 void resetPadInput() {
   std::memset(world.input.pads, 0, sizeof world.input.pads);
   world.input.padCrossX = world.input.padCrossY = -1;
-  std::memset(&watch, 0, sizeof watch);
 }
 
 namespace {
@@ -143,6 +108,12 @@ int padAxisFromName(const char* name) {
   for (int i = 0; name && i < PadAxisCount; ++i)
     if (std::strcmp(name, axisNames[i]) == 0) return i;
   return -1;
+}
+
+bool anyPadAttached() {
+  for (const PadState& p : world.input.pads)
+    if (p.attached) return true;
+  return false;
 }
 
 int padWrestler(int pad) {
@@ -200,57 +171,4 @@ int32_t padCommandBits(const PadState& p) {
   if (held(p, PadX)) q |= 16;
   if (held(p, PadB)) q |= 32;
   return q;
-}
-
-void queuePadTexts() {
-  int state = world.gameState;
-  if (state == StateWaiting) {
-    // One line per pad in use: the controls in its wrestler's colour, or how to join.
-    static const char* const playingLines[maxPads] = {
-        "Pad 1: A start  UP walk  X push  B 1 hand", "Pad 2: A start  UP walk  X push  B 1 hand",
-        "Pad 3: A start  UP walk  X push  B 1 hand", "Pad 4: A start  UP walk  X push  B 1 hand"};
-    static const char* const waitingLines[maxPads] = {
-        "Pad 1: START to join", "Pad 2: START to join", "Pad 3: START to join", "Pad 4: START to join"};
-    float y = -0.3f;
-    for (int k = 0; k < maxPads; ++k) {
-      if (!world.input.pads[k].attached) continue;
-      int w = padWrestler(k);
-      if (w >= 0) matchTextSink(-0.8f, y, playingLines[k], wrestlerColour(w));
-      else matchTextSink(-0.8f, y, waitingLines[k], 0xb0ffffffu);
-      y -= 0.05f;
-    }
-  }
-  if ((state == StateMenu || state == StateHiddenPart) && anyPadAttached() && world.input.padCrossX >= 0) {
-    // A cross of glyphs centred on the camera-plane point of the cross's pixel.
-    const float glyphWidth = 0.025f, lineHeight = 0.038f;
-    float px = float(world.input.padCrossX / crossUnit), py = float(world.input.padCrossY / crossUnit);
-    float x = (px + world.input.pickOriginX) * world.input.pickScaleX, y = -(py + world.input.pickOriginY) * world.input.pickScaleY;
-    const uint32_t colour = 0xe0ffff40u;
-    matchTextSink(x - 1.5f * glyphWidth, y + 0.5f * lineHeight, "-+-", colour);
-    matchTextSink(x - 0.5f * glyphWidth, y + 1.5f * lineHeight, "|", colour);
-    matchTextSink(x - 0.5f * glyphWidth, y - 0.5f * lineHeight, "|", colour);
-  }
-}
-
-void padRumbleAfterTick(int pulseMilliseconds[maxPads]) {
-  for (int k = 0; k < maxPads; ++k) pulseMilliseconds[k] = 0;
-  // A new world (tick counter back at the start) has nothing to compare with.
-  bool fresh = world.tickCount <= watch.tickCount;
-  watch.tickCount = world.tickCount;
-  for (int w = 0; w < world.wrestlerCount; ++w) {
-    const Man& man = world.wrestlers[w];
-    int pulse = 0;
-    if (!fresh && man.lost && !watch.lost[w]) pulse = fallPulseMs;
-    watch.lost[w] = man.lost;
-    for (int b = 0; b < manBodyCount; ++b) {
-      const Box& box = *man.bodies[b];
-      // The level only rises on a new impact; otherwise it decays.
-      if (!fresh && !man.lost && feelsKnocks(b) && box.impactLevel > watch.level[w][b] &&
-          box.impactLevel >= hardKnockPerMass * box.mass && pulse < knockPulseMs)
-        pulse = knockPulseMs;
-      watch.level[w][b] = box.impactLevel;
-    }
-    for (int k = 0; k < maxPads; ++k)
-      if (padWrestler(k) == w && pulse > pulseMilliseconds[k]) pulseMilliseconds[k] = pulse;
-  }
 }

@@ -1,8 +1,8 @@
-#include "game/peer_input.h"
+#include "sim/peer_input.h"
 
 #include <cstring>
 
-#include "app/app_state.h"
+#include "sim/input_state.h"
 #include "sim/simulation.h"
 
 

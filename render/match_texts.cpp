@@ -1,7 +1,8 @@
-#include "game/match_texts.h"
+#include "render/match_texts.h"
 
-#include "sim/simulation.h"
 #include "render/text.h"
+#include "sim/pad_input.h"
+#include "sim/simulation.h"
 
 #ifndef GRAPPLER_WEB_ADDRESS
 #define GRAPPLER_WEB_ADDRESS "fernwick.example/tumblefolk"
@@ -75,4 +76,34 @@ void queueMenuTexts() {
   queueText(-0.2f, 0.56f, "Tumblefolk", 0xc08080ffu);
   queueText(0.27f, -0.5f, "\"Tested on party animals\"", 0xc0ffffffu);
   queueText(-0.85f, -0.5f, GRAPPLER_WEB_ADDRESS, 0xc0ffffffu);
+}
+
+void queuePadTexts() {
+  int state = world.gameState;
+  if (state == StateWaiting) {
+    // One line per pad in use: the controls in its wrestler's colour, or how to join.
+    static const char* const playingLines[maxPads] = {
+        "Pad 1: A start  UP walk  X push  B 1 hand", "Pad 2: A start  UP walk  X push  B 1 hand",
+        "Pad 3: A start  UP walk  X push  B 1 hand", "Pad 4: A start  UP walk  X push  B 1 hand"};
+    static const char* const waitingLines[maxPads] = {
+        "Pad 1: START to join", "Pad 2: START to join", "Pad 3: START to join", "Pad 4: START to join"};
+    float y = -0.3f;
+    for (int k = 0; k < maxPads; ++k) {
+      if (!world.input.pads[k].attached) continue;
+      int w = padWrestler(k);
+      if (w >= 0) matchTextSink(-0.8f, y, playingLines[k], wrestlerColour(w));
+      else matchTextSink(-0.8f, y, waitingLines[k], 0xb0ffffffu);
+      y -= 0.05f;
+    }
+  }
+  if ((state == StateMenu || state == StateHiddenPart) && anyPadAttached() && world.input.padCrossX >= 0) {
+    // A cross of glyphs centred on the camera-plane point of the cross's pixel.
+    const float glyphWidth = 0.025f, lineHeight = 0.038f;
+    float px = float(world.input.padCrossX / crossUnit), py = float(world.input.padCrossY / crossUnit);
+    float x = (px + world.input.pickOriginX) * world.input.pickScaleX, y = -(py + world.input.pickOriginY) * world.input.pickScaleY;
+    const uint32_t colour = 0xe0ffff40u;
+    matchTextSink(x - 1.5f * glyphWidth, y + 0.5f * lineHeight, "-+-", colour);
+    matchTextSink(x - 0.5f * glyphWidth, y + 1.5f * lineHeight, "|", colour);
+    matchTextSink(x - 0.5f * glyphWidth, y - 0.5f * lineHeight, "|", colour);
+  }
 }

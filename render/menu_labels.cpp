@@ -1,4 +1,4 @@
-#include "game/menu_labels.h"
+#include "render/menu_labels.h"
 
 const char menuSignLabels[5][6][24] = {
     {"2 players duel", "2 players & 1 comp.", "2 player & 2 comp.", "4 computers", "", ""},

@@ -19,7 +19,9 @@
 
 // controllerKind of a wrestler that pad k drives alone.
 constexpr int padControllerKind = 4;
-
+// The aiming cross's fixed point: units per pixel. A full stick moves the
+// cross about 8 pixels a tick, so it crosses a 1024-pixel window in about a second.
+constexpr int32_t crossUnit = 4096;
 
 // Stick values are SDL's integers, -32768..32767, up and left negative. A
 // stick counts as pushed beyond a quarter of its travel.
@@ -47,14 +49,8 @@ int32_t padCommands(int pad);
 // The slot of the wrestler pad `pad` drives, or -1.
 int padWrestler(int pad);
 
-// On drawn ticks: the pads' help lines while a match waits, the aiming cross
-// on the menu and in the hidden part.
-void queuePadTexts();
-
-// Output only, after a tick: for each pad, the length in milliseconds of the
-// rumble pulse its wrestler's tick asks for (a hard knock on its boxes, or its
-// fall), 0 for none. Reading it never changes the game.
-void padRumbleAfterTick(int pulseMilliseconds[maxPads]);
+// True while any pad is plugged in.
+bool anyPadAttached();
 
 // padCommands for a pad in state `p` (0 when it is not attached).
 int32_t padCommandBits(const PadState& p);

@@ -1,10 +1,10 @@
-#include "app/tick_input.h"
+#include "sim/tick_input.h"
 
-#include "app/app_state.h"
-#include "game/pad_input.h"
-#include "game/peer_input.h"
-#include "render/nearest_rounding.h"
-#include "render/projection.h"
+#include "math/nearest_rounding.h"
+#include "sim/input_state.h"
+#include "sim/pad_input.h"
+#include "sim/peer_input.h"
+#include "sim/picking.h"
 #include "sim/simulation.h"
 
 namespace {

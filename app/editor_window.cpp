@@ -1,4 +1,4 @@
-#include "game/editor_window.h"
+#include "app/editor_window.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -236,3 +236,16 @@ void onEditorTextChanged() {
 }
 
 void onEditorCloseRequested() { quitRequested = 1; }
+
+namespace {
+void arenaBuilt(const char* caption, int errorLine, int errorColumn) {
+  setEditorCaption(caption);
+  markEditorError(errorLine, errorColumn);
+}
+
+// Editor builds read the window's text and report back to it, in every
+// program that has the window.
+struct LinkToArenaBuilds {
+  LinkToArenaBuilds() { setArenaEditorLink({editorText, arenaBuilt}); }
+} linkToArenaBuilds;
+}  // namespace

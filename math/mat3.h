@@ -2,7 +2,7 @@
 // 3×3 matrices of 32-bit floats stored by rows. For an orientation, row i is
 // the body's local axis i in world coordinates: local = M·(p − x), world =
 // Mᵀ·local + x.
-#include "physics/vec3.h"
+#include "math/vec3.h"
 
 struct Mat3 {
     float m[3][3]; // m[row][column]

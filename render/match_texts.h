@@ -19,3 +19,7 @@ extern void (*matchTextSink)(float x, float y, const char* text, uint32_t colour
 const char* wrestlerLabel(int index, int controllerKind);
 // Text colour of wrestler `index`, 0xAARRGGBB.
 uint32_t wrestlerColour(int index);
+
+// On drawn ticks: the pads' help lines while a match waits, the aiming cross
+// on the menu and in the hidden part.
+void queuePadTexts();

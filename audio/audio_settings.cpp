@@ -1,0 +1,4 @@
+#include "audio/audio_settings.h"
+
+int soundOn = 0;
+int tickDivisor = 1;
