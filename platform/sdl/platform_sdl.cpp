@@ -2,6 +2,9 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <cstdlib>
+#include <initializer_list>
+
 #include "app/app_state.h"
 #include "app/configuration.h"
 #include "app/tick_input.h"
@@ -34,6 +37,14 @@ void platformSleepUntil(uint64_t milliseconds) {
 void platformRaisePriority() {
   // Lowering niceness needs privileges; without them the game runs as it is.
   setpriority(PRIO_PROCESS, 0, -5);
+}
+
+bool platformHasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
 }
 
 // Full screen in the mode closest to width x height at the stored refresh rate.

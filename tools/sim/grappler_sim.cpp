@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/program_info.h"
 #include "app/replay.h"
 #include "app/tick_input.h"
 #include "audio/music.h"
@@ -82,6 +83,10 @@ int main(int argc, char** argv) {
   SimOptions o;
   std::string error;
   if (!parseSimOptions(argc, argv, o, error)) return fail(error);
+  if (o.help || o.version) {
+    std::fputs(o.help ? simUsage : versionText("grappler-sim").c_str(), stdout);
+    return 0;
+  }
   static Replay replay;
   if (!o.replayFile.empty() && !readReplayFile(o.replayFile, replay, error)) return fail(error);
   if (!openShotRenderer(o, error)) return fail(error);
