@@ -12,8 +12,8 @@
 // ORDER: the launcher's shadow list shows these in this order.
 const ShadowChoice shadowChoices[4] = {
     {"No Shadow", 1, 0},
-    {"2  Lights", 2, 1},
-    {"4  Lights", 4, 1},
+    {"2 Lights", 2, 1},
+    {"4 Lights", 4, 1},
     {"12 Lights", 12, 1},
 };
 

@@ -18,6 +18,25 @@ namespace {
 
 const char* const editedFileName = "edited.txt";
 
+// What the editor starts with when there is no "edited.txt": the README's
+// example arena, four breakable posts and a drum on a platform.
+const char* const exampleArena =
+    "post(pos)={\n"
+    "    addbox(vec(1,6,1),pos+vec(0,6,0),2,1);\n"
+    "    breakability(120);\n"
+    "};\n"
+    "addbox(vec(30,2,30),vec(0,-2,0),3,1);\n"
+    "corner=vec(25,0,25);\n"
+    "repeat(4){\n"
+    "    post(corner);\n"
+    "    corner=rot(corner,vec(0,pi/2,0));\n"
+    "};\n"
+    "addbox(vec(8,8,8),vec(0,0,0),6,1);\n"
+    "k=vec(0,1,0);\n"
+    "repeat(12){ k=rot(k,vec(pi/6,0,0)); cutplane(k,-5); };\n"
+    "man(vec(0,8,-20),vec(0,0,1),2);\n"
+    "man(vec(0,8,20),vec(0,0,-1),3);\n";
+
 char editorBuffer[editorBufferSize];  // the text the compiler reads, zero-terminated
 std::string wholeText;                // the text to save: the window's whole text
 bool windowOpen = false;              // the window exists and holds the text
@@ -122,7 +141,12 @@ EditedFileLoad loadEditedFile() {
   saveProblem.clear();
 
   FILE* f = std::fopen(editedFileName, "rb");
-  if (!f && errno == ENOENT) return EditedFileLoad::Missing;
+  if (!f && errno == ENOENT) {
+    // Written to "edited.txt" at the first change, like any text.
+    std::strcpy(editorBuffer, exampleArena);
+    wholeText = exampleArena;
+    return EditedFileLoad::Missing;
+  }
   int readError = f ? 0 : errno;
   size_t size = 0;
   bool tooLarge = false;

@@ -10,7 +10,7 @@ constexpr size_t editorBufferSize = 524288;
 // How "edited.txt" was found when the editor opened.
 enum class EditedFileLoad {
   Loaded,      // read whole; saving replaces it
-  Missing,     // no file: the editor starts empty
+  Missing,     // no file: the editor starts with an example arena
   TooLarge,    // longer than the buffer: the start was loaded, the whole file kept aside
   NotText,     // zero bytes or invalid UTF-8 that the window cannot show: kept aside, loaded as shown
   Unreadable,  // exists but cannot be read: kept aside, the editor starts empty

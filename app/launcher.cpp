@@ -20,7 +20,7 @@ LauncherState launcher;
 char modBuffer[modBufferSize];
 
 void buildLauncherLists(const DisplayMode* modes, int count, const Configuration& config, LauncherLists& lists) {
-  std::snprintf(lists.displayEntries[0], displayEntryLength, "WINDOWED MODE ***");
+  std::snprintf(lists.displayEntries[0], displayEntryLength, "Windowed");
   lists.displaySelection = 0;
   if (count > maxDisplayModes) count = maxDisplayModes;
   for (int i = 0; i < count; ++i) {

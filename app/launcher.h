@@ -20,7 +20,7 @@ constexpr int displayEntryLength = 40;  // bytes of one display list text, with 
 
 // The launcher window's three lists and their selections when it opens.
 struct LauncherLists {
-  // "WINDOWED MODE ***", then "%dx%d %dbpp" for each display mode in order.
+  // "Windowed", then "%dx%d %dbpp" for each display mode in order.
   char displayEntries[1 + maxDisplayModes][displayEntryLength];
   int displayEntryCount;  // entries used
   int displaySelection;   // entry selected at first

@@ -7,6 +7,7 @@
 #include "app/configuration.h"
 #include "app/editor_window.h"
 #include "app/frame.h"
+#include "app/game_options.h"
 #include "app/launcher.h"
 #include "app/online_launch.h"
 #include "app/online_launch_args.h"
@@ -185,7 +186,17 @@ int runReplayFile(const char* path) {
 
 int (*playOnlineGame)(const OnlineLaunch& launch) = runOnlineGame;
 
+// Without a display the game would run on unseen: one line says so instead.
+static bool displayThere() {
+  if (platformHasDisplay()) return true;
+  std::fprintf(stderr, "%s: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
+               editorMode ? "grappler-editor" : "grappler");
+  return false;
+}
+
 int gameMain(int argc, char** argv) {
+  const int answered = answerProgramOptions(argc, argv, editorMode != 0);
+  if (answered >= 0) return answered;
   if (asksForOnlinePlay(argc, argv)) {
     OnlineLaunch launch;
     std::string error = "the arena editor does not play online";
@@ -197,6 +208,7 @@ int gameMain(int argc, char** argv) {
       std::fprintf(stderr, "grappler: %s\n", error.c_str());
       return 2;
     }
+    if (!displayThere()) return 1;
     platformRaisePriority();
     readConfiguration();
     return playOnlineGame(launch);
@@ -206,8 +218,10 @@ int gameMain(int argc, char** argv) {
       std::fprintf(stderr, "usage: grappler --replay FILE\n");
       return 2;
     }
+    if (!displayThere()) return 1;
     return runReplayFile(argv[2]);
   }
+  if (!displayThere()) return 1;
   platformRaisePriority();
   if (editorMode) {
     // No stored configuration and no launcher: always windowed.

@@ -145,6 +145,10 @@ void mixVoice(Voice& v, float* destination, int n) {
       uint64_t divisor = (static_cast<uint64_t>(v.stepInteger) << 24) | (v.stepFraction >> 8);
       if (divisor == 0) divisor = 1;
       uint64_t k = ((distance >> 8) + divisor - 1) / divisor;
+      // Within 1/2^24 of a frame short of a forward loop's end the estimate
+      // above is 0 frames, and the wrap below leaves a position short of the
+      // end where it is: one more frame crosses the end.
+      if (k == 0 && distance > 0 && forward && s.loopMode == LoopForward) k = 1;
       if (k <= static_cast<uint64_t>(count)) {
         count = static_cast<int>(k);
         endReached = true;

@@ -5,7 +5,7 @@
 // Opens the window titled `title` at (x, y), `width` x `height`, holding
 // `text` (UTF-8) in a monospace bold face that fills it but a 30-pixel strip
 // on the right. Each edit calls onEditorTextChanged once and the close box
-// calls onEditorCloseRequested (game/editor_window.h); setting the initial
+// calls onEditorCloseRequested (app/editor_window.h); setting the initial
 // text calls neither. Returns false when no window can be shown.
 bool platformCreateEditorWindow(const char* title, const char* text, int x, int y, int width, int height);
 

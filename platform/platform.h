@@ -15,6 +15,11 @@ void platformSleepUntil(uint64_t milliseconds);
 // Best effort: raise the process's scheduling priority.
 void platformRaisePriority();
 
+// Whether there is a display to open windows on: X (DISPLAY), Wayland
+// (WAYLAND_DISPLAY), or a video driver the user names for SDL
+// (SDL_VIDEODRIVER). Always true headless.
+bool platformHasDisplay();
+
 // Open the main window titled `title`: windowed at width x height, or full
 // screen when `windowed` is 0. Returns false when no window can be made.
 bool platformOpenMainWindow(const char* title, int width, int height, bool windowed);

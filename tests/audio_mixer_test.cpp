@@ -137,6 +137,33 @@ TEST_F(Mixer, ForwardLoopRepeatsItsFrames) {
   for (int i = 0; i < 20; ++i) EXPECT_FLOAT_EQ(out[2 * i], expected[i] * 100.0f) << i;
 }
 
+// A position left a hair short of a forward loop's end (a fractional step
+// can leave it there) crosses the end on the next frame and plays on.
+TEST_F(Mixer, ForwardLoopPlaysOnFromAHairShortOfItsEnd) {
+  struct Case {
+    uint32_t loopStart, loopLength, fraction, stepInteger, stepFraction;
+  } cases[] = {
+      {3, 1, 0xFFFFFFFFu, 0, 0x1B000000u},   // a one-frame loop, a step shorter than a frame
+      {4, 4, 0xFFFFFF01u, 1, 0},             // whole-frame steps
+      {4, 4, 0xFFFFFFF0u, 5, 0x80000000u},  // steps longer than the loop
+  };
+  for (const Case& c : cases) {
+    resetMixer(44100);
+    TestSample s(ramp(8), LoopForward, c.loopStart, c.loopLength);
+    Voice& v = startVoice(s.sample, 127, 0);
+    v.position = c.loopStart + c.loopLength - 1;
+    v.fraction = c.fraction;
+    v.stepInteger = c.stepInteger;
+    v.stepFraction = c.stepFraction;
+    std::vector<float> out = mix(1000);
+    ASSERT_EQ(v.sample, &s.sample) << c.loopLength;
+    EXPECT_GE(v.position, c.loopStart) << c.loopLength;
+    EXPECT_LT(v.position, c.loopStart + c.loopLength) << c.loopLength;
+    for (float x : out) ASSERT_TRUE(std::isfinite(x)) << c.loopLength;
+    EXPECT_NE(out[2 * 999], 0.0f) << c.loopLength;
+  }
+}
+
 TEST_F(Mixer, PingPongLoopTurnsAtBothEnds) {
   // With whole-frame steps the position lands exactly on the loop start on
   // the way back; at loop start 0 a reflection below it would leave the sample.

@@ -93,6 +93,27 @@ TEST(XmRender, NamesTheEffectsItIgnores) {
   std::remove(wav.c_str());
 }
 
+// A sample looping over one frame, played at a pitch whose steps leave the
+// position a hair short of the loop's end, once kept the mixer there for
+// good. The module (from the loader's fuzz corpus) plays its 2 s in full: a
+// steady level after the fade-in, the loop never dropped.
+TEST(XmRender, PlaysAOneFrameLoopToTheEnd) {
+  std::string hostile = std::string(GRAPPLER_SOURCE_DIR) + "/tests/fuzz/corpus/fuzz_xm_loader/one_frame_loop.xm";
+  std::string wav = ::testing::TempDir() + "xmrender_one_frame_loop.wav";
+  CommandRun r = runCommand("timeout -k 5 60 " + std::string(GRAPPLER_XMRENDER_PATH) + " '" + hostile + "' '" + wav +
+                            "' --seconds 2 2>/dev/null");
+  ASSERT_EQ(r.status, 0) << "124: still mixing after a minute";
+  std::string bytes = readWholeFile(wav);
+  ASSERT_EQ(bytes.size(), 44u + 2 * 44100 * 4);
+  auto frame = [&](size_t i) {
+    return static_cast<int16_t>(static_cast<uint8_t>(bytes[44 + 4 * i]) | static_cast<uint8_t>(bytes[45 + 4 * i]) << 8);
+  };
+  int16_t level = frame(1000);
+  EXPECT_GT(level, 1000);
+  for (size_t i = 1000; i < 2 * 44100; ++i) ASSERT_EQ(frame(i), level) << "frame " << i;
+  std::remove(wav.c_str());
+}
+
 // Every module the fetched Debian packages ship plays through without a
 // fault: loaded, a minute of it mixed, each tick reported, and not silent.
 TEST(XmRender, PlaysTheModulesDebianGamesShip) {

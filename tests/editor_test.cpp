@@ -63,10 +63,25 @@ TEST(EditorText, InvalidUtf8AndZeroBytesBecomeQuestionMarks) {
   }
 }
 
-TEST_F(Editor, LoadsEditedTxtOrStartsEmpty) {
+// The example arena of the README, as its "An example" section shows it.
+std::string readmeExample() {
+  const std::string readme = readWholeFile(std::string(GRAPPLER_SOURCE_DIR) + "/README.md");
+  const size_t section = readme.find("### An example");
+  const size_t start = readme.find("```\n", section);
+  const size_t end = readme.find("```\n", start + 4);
+  if (section == std::string::npos || start == std::string::npos || end == std::string::npos) return "(none)";
+  return readme.substr(start + 4, end - start - 4);
+}
+
+TEST_F(Editor, LoadsEditedTxtOrStartsWithTheReadmesExample) {
   EXPECT_EQ(loadEditedFile(), EditedFileLoad::Missing);
-  EXPECT_STREQ(editorText(), "");
+  EXPECT_EQ(editorText(), readmeExample());
+  EXPECT_STREQ(editorLoadMessage(), "");
   EXPECT_FALSE(exists("edited.txt")) << "nothing typed, nothing written";
+  createEditorWindow();
+  EXPECT_EQ(headlessEditorWindowText(), readmeExample());
+  EXPECT_STREQ(headlessEditorWarnings(), "");
+  EXPECT_FALSE(exists("edited.txt"));
 
   writeFile("edited.txt", "addbox(vec(1,1,1),vec(0,5,0),0,0);\r\n");
   EXPECT_EQ(loadEditedFile(), EditedFileLoad::Loaded);

@@ -36,12 +36,12 @@ TEST(LauncherLists, DisplayListIsWindowedThenEachMode) {
   static LauncherLists lists;
   buildLauncherLists(desktopModes, 3, Configuration{}, lists);
   EXPECT_EQ(displayTexts(lists),
-            (std::vector<std::string>{"WINDOWED MODE ***", "1280x1024 32bpp", "1280x1024 32bpp", "1024x768 32bpp"}));
+            (std::vector<std::string>{"Windowed", "1280x1024 32bpp", "1280x1024 32bpp", "1024x768 32bpp"}));
   DisplayMode withAlpha{1600, 1200, 0, 60};
   buildLauncherLists(&withAlpha, 1, Configuration{}, lists);
-  EXPECT_EQ(displayTexts(lists), (std::vector<std::string>{"WINDOWED MODE ***", "1600x1200 0bpp"}));
+  EXPECT_EQ(displayTexts(lists), (std::vector<std::string>{"Windowed", "1600x1200 0bpp"}));
   buildLauncherLists(nullptr, 0, Configuration{}, lists);
-  EXPECT_EQ(displayTexts(lists), std::vector<std::string>{"WINDOWED MODE ***"});
+  EXPECT_EQ(displayTexts(lists), std::vector<std::string>{"Windowed"});
   EXPECT_EQ(lists.displaySelection, 0);
 }
 

@@ -19,8 +19,8 @@ namespace {
 struct Point {
   int x, y;
 };
-const Point windowedEntry{490, 22};  // first entry of the display list
-const Point firstModeEntry{490, 45};
+const Point windowedEntry{490, 42};  // first entry of the display list
+const Point firstModeEntry{490, 65};
 const Point noShadowEntry{100, 42};
 const Point twelveLightsEntry{100, 111};
 const Point soundOffEntry{100, 202};

@@ -371,6 +371,17 @@ TEST_F(ScriptEditorBuild, AnEmptyTextGivesTheGroundAndNoListing) {
   EXPECT_EQ(listing(), "(none)");
 }
 
+// Without "edited.txt" the editor starts on an arena that builds: a
+// platform, four posts and the drum on the ground and, the editor's way, two
+// wrestlers of 15 boxes where its start spots are.
+TEST_F(ScriptEditorBuild, WithoutEditedTxtTheExampleArenaIsBuilt) {
+  ASSERT_EQ(loadEditedFile(), EditedFileLoad::Missing);
+  compileAndApply("this argument is ignored in the editor");
+  EXPECT_EQ(lastArenaError(), nullptr);
+  EXPECT_STREQ(editorCaption(), "Tumblefolk level editor");
+  EXPECT_EQ(world.boxCount, 1 + 6 + 2 * 15);
+}
+
 TEST_F(ScriptEditorBuild, AnErrorShowsInTheCaptionUntilTheTextIsComplete) {
   buildInEditor("addbox(vec(1,1,1),vec(0,5,0),0,0);addbox(");
   EXPECT_STREQ(editorCaption(), "Value or ( expected \xe2\x80\x94 line 1, column 42");

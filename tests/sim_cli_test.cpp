@@ -101,6 +101,26 @@ TEST(SimCli, BadArgumentsGiveOneLineAndStatusTwo) {
   EXPECT_EQ(run.events.back()["tick"], 3);
 }
 
+// --help and --version answer and run nothing, whatever else is given; the
+// usage names every option.
+TEST(SimCli, HelpNamesEveryOptionAndRunsNothing) {
+  CommandRun help = runSim("--ticks 100 --help --trace 1");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.find('{'), std::string::npos) << "no event";
+  for (const char* option :
+       {"--arena N", "--mod FILE", "--editor FILE", "--menu", "--replay FILE", "--men M", "--humans H", "--ai-stand",
+        "--clock MS", "--ticks T", "--until-over", "--key TICK", "--click TICK", "--pad TICK", "--pad-axis TICK",
+        "--trace EVERY", "--world", "--sounds", "--bench", "--shot TICK", "--size WxH", "--lights N", "--record FILE",
+        "--video FILE", "--net-host PORT", "--net-join HOST:PORT", "--net-peers N", "--net-lag MS",
+        "--net-loss PERCENT", "--help", "--version"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  CommandRun version = runSim("--version --bogus");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("grappler-sim (Tumblefolk) ", 0), 0u) << version.out;
+  // Shortened options keep their meaning: "--h" is still --humans.
+  EXPECT_EQ(runSim("--ticks 1 --h 1").status, 0);
+}
+
 }  // namespace
 
 namespace {

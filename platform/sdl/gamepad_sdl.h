@@ -1,7 +1,7 @@
 #pragma once
 // Gamepads through SDL's game controller layer: hot-plug, SDL's mapping
 // database, rumble. Controller events become the game's pad calls
-// (game/pad_input.h); nothing else of SDL reaches the game.
+// (sim/pad_input.h); nothing else of SDL reaches the game.
 #include <SDL.h>
 
 // Starts SDL's game controller subsystem and adds the user's own mappings

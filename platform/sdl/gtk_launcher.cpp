@@ -1,5 +1,5 @@
-// The settings launcher on GTK: a fixed 600 x 460 layout of three lists and
-// four buttons, and the small dialog of its "PLAY ONLINE" button.
+// The settings launcher on GTK: a fixed 600 x 460 layout of three lists under
+// their headings and four buttons, and the small dialog of its "PLAY ONLINE" button.
 #include <unistd.h>
 
 #include <cstdio>
@@ -75,6 +75,15 @@ void onButton(GtkButton*, gpointer button) {
   pressLauncherButton(static_cast<LauncherButton>(GPOINTER_TO_INT(button)), currentSelection());
 }
 
+// A bold heading at (x, y) naming the list `view`; Alt and its underlined
+// letter move to the list.
+void addHeading(GtkFixed* fixed, const char* markup, GtkWidget* view, int x, int y) {
+  GtkWidget* heading = gtk_label_new(nullptr);
+  gtk_label_set_markup_with_mnemonic(GTK_LABEL(heading), markup);
+  gtk_label_set_mnemonic_widget(GTK_LABEL(heading), view);
+  gtk_fixed_put(fixed, heading, x, y);
+}
+
 void addButton(GtkFixed* fixed, const char* label, LauncherButton button, int x, int y, int width, int height) {
   GtkWidget* widget = gtk_button_new_with_label(label);
   gtk_widget_set_size_request(widget, width, height);
@@ -121,20 +130,16 @@ void buildWindow(const char* title, const LauncherLists& lists) {
   gtk_container_add(GTK_CONTAINER(shown.window), fixedWidget);
   GtkFixed* fixed = GTK_FIXED(fixedWidget);
 
-  GtkWidget* heading = gtk_entry_new();
-  gtk_entry_set_text(GTK_ENTRY(heading), "System Settings");
-  gtk_editable_set_editable(GTK_EDITABLE(heading), FALSE);
-  gtk_widget_set_can_focus(heading, FALSE);
-  gtk_widget_set_size_request(heading, 380, 20);
-  gtk_fixed_put(fixed, heading, 10, 0);
-
   std::vector<const char*> displayTexts, shadowTexts, soundTexts;
   for (int i = 0; i < lists.displayEntryCount; ++i) displayTexts.push_back(lists.displayEntries[i]);
   for (const ShadowChoice& choice : shadowChoices) shadowTexts.push_back(choice.text);
   for (const char* text : soundChoiceTexts) soundTexts.push_back(text);
-  shown.displayList = addList(fixed, displayTexts, lists.displaySelection, 400, 10, 180, 280);
+  shown.displayList = addList(fixed, displayTexts, lists.displaySelection, 400, 30, 180, 280);
   shown.shadowList = addList(fixed, shadowTexts, lists.shadowSelection, 10, 30, 380, 120);
   shown.soundList = addList(fixed, soundTexts, lists.soundSelection, 10, 190, 180, 60);
+  addHeading(fixed, "<b>_Display</b>", shown.displayList, 400, 8);
+  addHeading(fixed, "<b>_Lights and shadows</b>", shown.shadowList, 10, 8);
+  addHeading(fixed, "<b>_Sound</b>", shown.soundList, 10, 168);
 
   addButton(fixed, "PLAY ONLINE", LauncherButton::PlayOnline, 330, 370, 120, 20);
   addButton(fixed, "PLAY MOD", LauncherButton::PlayMod, 460, 370, 120, 20);

@@ -2,6 +2,9 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <cstdlib>
+#include <initializer_list>
+
 #include "app/app_state.h"
 #include "app/configuration.h"
 #include "math/nearest_rounding.h"
@@ -34,6 +37,14 @@ void platformSleepUntil(uint64_t milliseconds) {
 void platformRaisePriority() {
   // Lowering niceness needs privileges; without them the game runs as it is.
   setpriority(PRIO_PROCESS, 0, -5);
+}
+
+bool platformHasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
 }
 
 // Full screen in the mode closest to width x height at the stored refresh rate.
@@ -98,7 +109,7 @@ void platformPumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
-      // Keys and clicks wait for the next tick boundary (app/tick_input.h).
+      // Keys and clicks wait for the next tick boundary (sim/tick_input.h).
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         int code = setOneScanCode(event.key.keysym.scancode);

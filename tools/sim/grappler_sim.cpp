@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/editor_window.h"
 #include "app/frame.h"
+#include "app/program_info.h"
 #include "app/replay.h"
 #include "audio/music.h"
 #include "game/game_flow.h"
@@ -163,6 +164,10 @@ int main(int argc, char** argv) {
   SimOptions o;
   std::string error;
   if (!parseSimOptions(argc, argv, o, error)) return fail(error);
+  if (o.help || o.version) {
+    std::fputs(o.help ? simUsage : versionText("grappler-sim").c_str(), stdout);
+    return 0;
+  }
   static Replay replay;
   if (!o.replayFile.empty() && !readReplayFile(o.replayFile, replay, error)) return fail(error);
   if (!openShotRenderer(o, error)) return fail(error);

@@ -9,6 +9,51 @@
 
 #include "sim/pad_input.h"
 
+const char* const simUsage =
+    "usage: grappler-sim [OPTION]...\n"
+    "The game without window, GL or sound, as fast as the processor allows: one\n"
+    "JSON object per line on stdout. Bad arguments: one line on stderr, status 2.\n"
+    "\n"
+    "What runs (at most one; default the dojo):\n"
+    "  --arena N             built-in arena 0..5\n"
+    "  --mod FILE            an arena file\n"
+    "  --editor FILE         the editor configuration with FILE as its text\n"
+    "  --menu                the menu\n"
+    "  --replay FILE         a replay (.tbr), checked against its hashes\n"
+    "The match:\n"
+    "  --men M               wrestlers 1..4 (default 3)\n"
+    "  --humans H            of them driven by keys 0..2 (default 0)\n"
+    "  --ai-stand            computer wrestlers stand once a bout is decided\n"
+    "  --clock MS            the clock the random variation is seeded from (default 0)\n"
+    "  --ticks T             ticks to run (default 3600)\n"
+    "  --until-over          stop when the match is decided\n"
+    "Inputs:\n"
+    "  --key TICK:CODE:down|up          a key (set-1 scan code) before tick TICK\n"
+    "  --click TICK:X,Y                 a left click in a 1024x768 window\n"
+    "  --pad TICK:PAD:BUTTON:down|up    a pad button (pad 0..3, SDL's button names)\n"
+    "  --pad TICK:PAD:attach|detach     a pad plugged in or out\n"
+    "  --pad-axis TICK:PAD:AXIS:VALUE   a pad axis, -32768..32767\n"
+    "Output:\n"
+    "  --trace EVERY         a tick event every EVERY ticks\n"
+    "  --world               world events after each build and at the end\n"
+    "  --sounds              sound and music events\n"
+    "  --bench               the step's timing\n"
+    "  --shot TICK:FILE.bmp  the picture of tick TICK (needs OpenGL 3.3)\n"
+    "  --size WxH            picture size (default 640x480)\n"
+    "  --lights N            1, 2, 4 (default) or 12\n"
+    "  --record FILE         the run's match as a replay\n"
+    "  --video FILE          with --replay: an H.264 video through ffmpeg\n"
+    "Online play:\n"
+    "  --net-host PORT       host (0: any free port)\n"
+    "  --net-join HOST:PORT  join\n"
+    "  --net-peers N         machines the host waits for, 1..3 (default 1)\n"
+    "  --net-lag MS          hold back this side's outgoing datagrams\n"
+    "  --net-loss PERCENT    and drop this share of them\n"
+    "\n"
+    "  --help                this text\n"
+    "  --version             the version and the build\n"
+    "A value may follow its option after '=' (--ticks=600).\n";
+
 namespace {
 
 // A whole decimal (or 0x hex) integer within [low, high].
@@ -149,6 +194,14 @@ bool setInt(const char* value, long low, long high, T& field) {
 }  // namespace
 
 bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
+  // Asking for the usage or the version runs nothing, whatever else is given.
+  // Only the whole words count: kept out of the table below, they take no
+  // shortened option ("--h" for --humans) away.
+  for (int i = 1; i < argc; ++i) {
+    o.help = o.help || std::strcmp(argv[i], "--help") == 0;
+    o.version = o.version || std::strcmp(argv[i], "--version") == 0;
+  }
+  if (o.help || o.version) return true;
   int sceneChoices = 0;
   auto flag = [](bool& field) {
     return [&field](const char*) { return field = true; };

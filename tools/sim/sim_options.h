@@ -20,7 +20,7 @@ struct SimPad {
   enum Kind { Button, Axis, Attach, Detach } kind;
   int tick;
   int pad;      // 0..3
-  int index;    // button or axis number (game/pad_input.h)
+  int index;    // button or axis number (sim/pad_input.h)
   int value;    // 1 down / 0 up, or the axis value
 };
 
@@ -67,8 +67,13 @@ struct SimOptions {
   int netPeers = 1;         // --net-peers: the machines the host waits for before it starts
   int netLag = 0;           // --net-lag MS: this side's outgoing datagrams held back
   int netLoss = 0;          // --net-loss PERCENT: and this share of them dropped
+  bool help = false;         // --help: the usage, and nothing run
+  bool version = false;      // --version: the version and the build, and nothing run
   bool network() const { return netHostPort >= 0 || !netJoinHost.empty(); }
 };
+
+// The usage --help prints: every option.
+extern const char* const simUsage;
 
 // Parses argv into `options`. On a bad argument returns false with a one-line
 // explanation in `error`.
