@@ -116,6 +116,8 @@ int runGame(const char* commandLine) {
 
 namespace {
 
+constexpr int seekTicks = 5 * 120;  // what Left and Right skip in the replay view
+
 // One tick of the replay view: the replay's next tick, or while paused or
 // after the end, the last picture again.
 void viewTick(bool draw, bool viewPaused) {
@@ -157,6 +159,10 @@ void runReplayView() {
       held[e.code] = 1;
       if (e.code == scan::Escape) return;
       if (e.code == scan::Key7) viewPaused = !viewPaused;
+      // Left and Right jump five seconds back or forward.
+      const int played = replayTicksPlayed();
+      if (e.code == scan::Left) seekReplay(static_cast<uint32_t>(played > seekTicks ? played - seekTicks : 0));
+      if (e.code == scan::Right) seekReplay(static_cast<uint32_t>(played + seekTicks));
     }
   }
 }

@@ -18,6 +18,8 @@
 #include "render/projection.h"
 #include "sim/float_mode.h"
 #include "sim/simulation.h"
+#include "sim/snapshot.h"
+#include "sim/tick_events.h"
 
 namespace {
 
@@ -660,12 +662,35 @@ void recordAfterTick() {
 const std::string& lastWrittenReplay() { return recorder.written; }
 
 namespace {
+// Snapshots for seeking: one every `interval` ticks as the replay plays,
+// starting with every five seconds; a long replay keeps every other one and
+// doubles the interval whenever maxKeptSnapshots would be passed, so the
+// memory they take stays bounded (a few hundred kilobytes each).
+constexpr uint32_t firstSnapshotInterval = 600;
+constexpr size_t maxKeptSnapshots = 256;
+
 struct Playback {
   const Replay* replay = nullptr;
   uint32_t next = 0;
   int firstBad = -1;
+  uint32_t interval = firstSnapshotInterval;
+  std::vector<Snapshot> kept;  // kept[k]: the world after k * interval ticks
 };
 Playback playback;
+
+// Keeps the world of a tick on the snapshot grid not kept yet.
+void keepSnapshot() {
+  Playback& p = playback;
+  if (p.next % p.interval != 0 || p.next / p.interval != p.kept.size()) return;
+  if (p.kept.size() == maxKeptSnapshots) {
+    for (size_t k = 1; 2 * k < p.kept.size(); k++) std::swap(p.kept[k], p.kept[2 * k]);
+    p.kept.resize((p.kept.size() + 1) / 2);
+    p.interval *= 2;
+    if (p.next % p.interval != 0 || p.next / p.interval != p.kept.size()) return;
+  }
+  p.kept.emplace_back();
+  takeSnapshot(world, p.kept.back());
+}
 
 void checkHash(uint32_t tick, uint64_t expected) {
   if (playback.firstBad < 0 && worldHash() != expected) playback.firstBad = int(tick);
@@ -700,6 +725,7 @@ bool beginReplay(const Replay& replay) {
   newMatch();
   restoreState(s);
   checkHash(0, s.startHash);
+  keepSnapshot();
   return playback.firstBad < 0;
 }
 
@@ -707,19 +733,57 @@ bool replayFinished() { return !playback.replay || playback.next >= playback.rep
 
 int replayTicksPlayed() { return int(playback.next); }
 
-void playReplayTick(bool draw) {
-  if (replayFinished()) return;
+namespace {
+
+// The next tick of the replay: its inputs, then a whole frame, or in silence
+// only the simulation's tick (seeking: nothing seen or heard, the music left alone).
+void advance(bool draw, bool silent) {
   const Replay& r = *playback.replay;
   static TickInput input;
   input.count = 0;
   for (uint32_t i = r.firstEvent[playback.next]; i < r.firstEvent[playback.next + 1]; i++) input.add(r.events[i]);
   applyTickInput(input);
-  runFrame(draw);
+  if (silent) {
+    const GameHooks shown = gameHooks;
+    gameHooks.musicCue = nullptr;
+    gameHooks.cursorShown = nullptr;
+    setSimulationFloatMode();
+    gameTick();
+    tickEvents.soundCount = 0;
+    gameHooks = shown;
+  } else {
+    runFrame(draw);
+  }
   playback.next += 1;
   uint32_t t = playback.next;
   if (t % replayHashInterval == 0 && t / replayHashInterval <= r.hashes.size())
     checkHash(t, r.hashes[t / replayHashInterval - 1].hash);
   if (t == r.tickCount) checkHash(t, r.finalHash);
+  keepSnapshot();
+}
+
+}  // namespace
+
+void playReplayTick(bool draw) {
+  if (replayFinished()) return;
+  advance(draw, false);
+}
+
+void seekReplay(uint32_t tick) {
+  if (!playback.replay) return;
+  Playback& p = playback;
+  tick = std::min(tick, p.replay->tickCount);
+  // From the latest snapshot at or before the tick, when going back or when
+  // it saves ticks going forward.
+  if (!p.kept.empty()) {
+    size_t k = std::min<size_t>(tick / p.interval, p.kept.size() - 1);
+    uint32_t at = static_cast<uint32_t>(k) * p.interval;
+    if (tick < p.next || at > p.next) {
+      restoreSnapshot(world, p.kept[k]);
+      p.next = at;
+    }
+  }
+  while (p.next < tick) advance(false, true);
 }
 
 bool replayVerified() { return playback.firstBad < 0; }

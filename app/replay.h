@@ -133,6 +133,10 @@ bool replayFinished();
 int replayTicksPlayed();
 // Applies the next tick's inputs, runs the tick and checks the stored hash.
 void playReplayTick(bool draw);
+// Goes to the world after `tick` ticks of the replay (at most its length):
+// back from the snapshots kept while it played (one every few seconds), then
+// forward through its inputs without a sound or a picture, checking hashes.
+void seekReplay(uint32_t tick);
 // True while every hash checked so far matched; else the first tick that differed.
 bool replayVerified();
 int replayFirstDifferingTick();  // -1 while verified

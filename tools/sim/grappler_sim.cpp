@@ -170,6 +170,8 @@ int main(int argc, char** argv) {
   }
   static Replay replay;
   if (!o.replayFile.empty() && !readReplayFile(o.replayFile, replay, error)) return fail(error);
+  if (o.seek > static_cast<long>(replay.tickCount))
+    return fail("--seek " + std::to_string(o.seek) + " is past the replay's " + std::to_string(replay.tickCount) + " ticks");
   if (!openShotRenderer(o, error)) return fail(error);
   if (!openVideo(o, error)) return fail(error);
 
@@ -225,6 +227,10 @@ int main(int argc, char** argv) {
     stepCpuMicros.reserve(static_cast<size_t>(o.ticks));
   }
   int ticksRun = 0;
+  if (o.seek > 0) {
+    seekReplay(static_cast<uint32_t>(o.seek));
+    ticksRun = o.seek;
+  }
   static TickInput input;
   // --rewind: snapshots of the ticks the run goes back to, and how far it got
   // before each went back (ticks up to there run again silently: their lines,

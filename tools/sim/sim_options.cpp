@@ -230,6 +230,7 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
       {"sounds", false, flag(o.sounds)},
       {"record", true, [&](const char* v) { o.recordFile = v; return true; }},
       {"replay", true, [&](const char* v) { ++sceneChoices; o.replayFile = v; return true; }},
+      {"seek", true, [&](const char* v) { return setInt(v, 0, 1000000000L, o.seek); }},
       {"video", true, [&](const char* v) { o.videoFile = v; return true; }},
       {"pad", true, [&](const char* v) { SimPad p{}; return parsePad(v, false, p) && (o.pads.push_back(p), true); }},
       {"pad-axis", true, [&](const char* v) { SimPad p{}; return parsePad(v, true, p) && (o.pads.push_back(p), true); }},
@@ -281,6 +282,10 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
   }
   if (!o.rewinds.empty() && (!o.recordFile.empty() || !o.replayFile.empty() || o.network())) {
     error = "--rewind goes back within one run: it does not go with --record, --replay, --net-host or --net-join";
+    return false;
+  }
+  if (o.seek >= 0 && o.replayFile.empty()) {
+    error = "--seek needs --replay";
     return false;
   }
   if (!o.videoFile.empty() && o.replayFile.empty()) {

@@ -60,6 +60,7 @@ struct SimOptions {
   std::string recordFile;   // --record: the run's match as a replay
   std::string replayFile;   // --replay: runs a replay instead of a new match
   std::string videoFile;    // --video: the replay rendered to an H.264 file
+  int seek = -1;            // --seek: a replay starts after this many of its ticks
   // Online play: host (--net-host PORT, 0 any free port) or join (--net-join HOST:PORT).
   int netHostPort = -1;
   std::string netJoinHost;
