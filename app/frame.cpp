@@ -20,9 +20,12 @@ namespace {
 
 void cursorShownHook(bool shown) { setCursorShown(shown ? 1 : 0); }
 
-// What a tick asked of the program beyond its sounds: to end it.
+// What a tick asked of the program beyond its sounds: to end it. The
+// request is taken, so a world that goes on (a test's next game) does not
+// ask again.
 void takeTickRequests() {
   if (world.quitAsked) quitRequested = 1;
+  world.quitAsked = 0;
 }
 
 }  // namespace

@@ -6,10 +6,6 @@
 #include "sim/input_state.h"
 #include "sim/simulation.h"
 
-Camera camera = {
-    {0, 15, -100}, {0, 0, 0}, {0, 0, 0}, 0, 0, 0, 0, 0, 0, 1.5f, 0.5f, 0, 10, 0, {0, 0, 0},
-};
-
 void resetCamera() {
   world.camera.camPos = makeVec3(0, 15, -100);
   world.camera.camVel = makeVec3(0, 0, 0);
