@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libenet-dev
   xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0 xdotool libxmp4
   ffmpeg
+  lintian desktop-file-utils appstream
 )
 
 missing=()
