@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game and its tests need, if any is missing.
+# Installs the Debian packages the game, its tests and its package checks
+# need, if any is missing.
 set -euo pipefail
 
 packages=(
