@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/atomic_file.h"
+#include "app/user_paths.h"
 #include "platform/gl_backend.h"
 #include "render/notes.h"
 #include "render/scene.h"
@@ -89,13 +91,18 @@ void drawScreenshotFrame() {
 }
 
 void saveScreenshot(const char* prefix, int firstNumber) {
-  shotPrefix = prefix;
+  const std::string folder = screenshotFolder();
+  shotPrefix = folder.empty() ? prefix : folder + "/" + prefix;
   shotNumber = firstNumber;
   const int pitch = 4 * modeWidth;
   std::vector<uint8_t> rows;
   if (modeWidth > 0 && modeHeight > 0) rows.resize(static_cast<size_t>(pitch) * static_cast<size_t>(modeHeight));
   if (rows.empty() || !gpuReadBackBuffer(rows.data(), pitch)) {
     reportProblem("Screenshot not saved", "there is no picture to read");
+    return;
+  }
+  if (!folder.empty() && !makeDirectories(folder, 0700)) {
+    reportProblem("Screenshot not saved", folder + ": " + std::strerror(errno));
     return;
   }
   std::string name = nextShotName();

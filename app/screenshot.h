@@ -1,6 +1,7 @@
 #pragma once
 // Screenshots: the picture just drawn, as an uncompressed 32-bit BMP under
-// the first free name of a numbered series in the current directory.
+// the first free name of a numbered series in the screenshot folder
+// (user_paths.h).
 #include <cstdint>
 #include <string>
 
@@ -12,7 +13,8 @@ extern int shotNumber;          // the number tried next
 void drawScreenshotFrame();
 
 // Saves the back buffer under the first free name "<prefix><n>.bmp", n from
-// firstNumber up. Writes nothing when the picture cannot be read; a failure
+// firstNumber up, in screenshotFolder() (made when missing; the current
+// folder when there is none). Writes nothing when the picture cannot be read; a failure
 // is reported as a problem the game plays on past.
 void saveScreenshot(const char* prefix, int firstNumber);
 

@@ -1,5 +1,6 @@
 #pragma once
-// The game's music: an XM module made by tools/make_music.
+// The game's music: an XM module that tools/make_music makes during the
+// build (into the build folder's generated/data/music_module.cpp).
 #include <cstddef>
 #include <cstdint>
 

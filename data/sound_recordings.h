@@ -1,6 +1,7 @@
 #pragma once
 // The sound effects' recordings: mono GSM 6.10 WAVE files made by
-// tools/make_sounds, one per recording.
+// tools/make_sounds, one per recording, embedded by the build from
+// data/sounds/*.wav (into the build folder's generated/data/sound_recordings.cpp).
 #include <cstddef>
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game and its tests need, if any is missing.
+# Installs the Debian packages the game, its tests and its package checks
+# need, if any is missing.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   nlohmann-json3-dev libenet-dev
   xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0 xdotool libxmp4
   ffmpeg python3
+  lintian desktop-file-utils appstream
 )
 
 missing=()

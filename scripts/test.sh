@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds everything and runs every test: the unit
-# and runner tests, the same tests under the address and undefined-behaviour
-# sanitizers, and a short run of each fuzz target.
+# and runner tests, the Debian package and the installed files' checks, the
+# same tests under the address and undefined-behaviour sanitizers, and a
+# short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -19,6 +20,31 @@ export GRAPPLER_XM_MODULES=$PWD/build/xm-modules
 
 echo "== tests"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== package"
+# The Debian package and a fresh prefix, both from the build above.
+(cd build && cpack -G DEB >/dev/null)
+deb=$(ls -t build/tumblefolk_*.deb | head -n 1)
+lintian --fail-on error,warning "$deb" 2> >(grep -v "root privileges" >&2)
+[[ $(dpkg-deb --field "$deb" Depends) == *libsdl2* ]]
+contents=$(dpkg-deb --contents "$deb")
+grep -q "usr/share/applications/.*\.desktop$" <<<"$contents"
+grep -q "usr/games/grappler$" <<<"$contents"
+prefix=$(mktemp -d)
+elsewhere=$(mktemp -d)
+trap 'rm -rf "$prefix" "$elsewhere"' EXIT
+cmake --install build --prefix "$prefix" >/dev/null
+desktop-file-validate "$prefix"/share/applications/*.desktop
+appstreamcli validate --no-net "$prefix"/share/metainfo/*.metainfo.xml
+# The installed runner reads nothing from where it is started.
+run=(--men 4 --ticks 600)
+built=$(build/grappler-sim "${run[@]}" | tail -n 1)
+installed=$(cd "$elsewhere" && "$prefix"/bin/grappler-sim "${run[@]}" | tail -n 1)
+if [ "$built" != "$installed" ]; then
+  echo "the installed grappler-sim ends differently: $installed, not $built" >&2
+  exit 1
+fi
+echo "$(du -h "$deb" | cut -f1) $deb; installed runner: $installed"
 
 echo "== tests under sanitizers"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DGRAPPLER_SANITIZE=ON -DGRAPPLER_GUI=OFF >/dev/null

@@ -30,7 +30,7 @@ int loudFrames(const std::string& wave) {
   return loud;
 }
 
-const std::string module = std::string(GRAPPLER_SOURCE_DIR) + "/data/music.xm";
+const std::string module = GRAPPLER_MUSIC_XM_PATH;  // the game's own module, made by the build
 
 TEST(XmRender, WritesStereo44kWaveAndOneJsonLinePerTick) {
   std::string wav = ::testing::TempDir() + "xmrender_test.wav";

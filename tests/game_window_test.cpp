@@ -8,6 +8,7 @@
 
 #include "tests/command_runner.h"
 #include "tests/launcher_gui_driver.h"
+#include "tests/scoped_environment.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ TEST(GameWindow, TheBackBufferIsTheWindowsSizeAndFollowsAResize) {
   if (!why.empty()) GTEST_SKIP() << why;
   char pattern[] = "/tmp/grappler-window-XXXXXX";
   const std::string folder = mkdtemp(pattern);
+  ScopedEnvironment pictures("XDG_PICTURES_DIR");  // where key 6 saves
+  setenv("XDG_PICTURES_DIR", folder.c_str(), 1);
   gui::DisplayLock lock;
   {
     gui::Game game("grappler-editor", folder);

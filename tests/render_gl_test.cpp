@@ -24,6 +24,7 @@
 #include "render/text.h"
 #include "sim/simulation.h"
 #include "tests/physics_scene.h"
+#include "tests/scoped_environment.h"
 
 namespace {
 
@@ -221,17 +222,16 @@ TEST_F(RenderGl, ScreenshotIsTheBackBufferBottomRowFirst) {
 
   char dir[] = "/tmp/grappler-shot-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(dir), 0);
+  ScopedEnvironment pictures("XDG_PICTURES_DIR");
+  setenv("XDG_PICTURES_DIR", dir, 1);
   saveScreenshot("tumblefolk", 0);
-  FILE* f = std::fopen("tumblefolk0.bmp", "rb");
+  const std::string shot = std::string(dir) + "/tumblefolk0.bmp";
+  FILE* f = std::fopen(shot.c_str(), "rb");
   ASSERT_NE(f, nullptr);
   std::vector<uint8_t> file(54 + 4 * W * H + 1);
   size_t n = std::fread(file.data(), 1, file.size(), f);
   std::fclose(f);
-  std::remove("tumblefolk0.bmp");
-  ASSERT_EQ(chdir(previous), 0);
+  std::remove(shot.c_str());
   rmdir(dir);
   ASSERT_EQ(n, 54u + 4 * W * H);
   // File row i is picture row H − 1 − i.
@@ -241,23 +241,25 @@ TEST_F(RenderGl, ScreenshotIsTheBackBufferBottomRowFirst) {
         ASSERT_EQ(file[54 + 4 * (i * W + x) + b], p.bgra[4 * ((H - 1 - i) * W + x) + b]) << i << "," << x;
 }
 
-// A screenshot that cannot be written (here: its folder is gone) is said on
-// stderr and noted on the next pictures, in the lower part.
+// A screenshot that cannot be written (here: its folder cannot be made, as a
+// file stands in the way) is said on stderr and noted on the next pictures,
+// in the lower part.
 TEST_F(RenderGl, AScreenshotThatCannotBeWrittenIsNotedOnThePicture) {
   clearNotes();
   clearBoxTable();
   draw();
-  char dir[] = "/tmp/grappler-gone-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(dir), 0);
-  ASSERT_EQ(rmdir(dir), 0);
+  char file[] = "/tmp/grappler-file-XXXXXX";
+  const int fd = mkstemp(file);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  ScopedEnvironment pictures("XDG_PICTURES_DIR");
+  setenv("XDG_PICTURES_DIR", (std::string(file) + "/Pictures").c_str(), 1);
   ::testing::internal::CaptureStderr();
   saveScreenshot("tumblefolk", 0);
   const std::string said = ::testing::internal::GetCapturedStderr();
-  ASSERT_EQ(chdir(previous), 0);
-  EXPECT_NE(said.find("Screenshot not saved: tumblefolk0.bmp: No such file or directory\n"), std::string::npos)
+  std::remove(file);
+  EXPECT_NE(said.find("Screenshot not saved: " + std::string(file) + "/Pictures: Not a directory\n"),
+            std::string::npos)
       << said;
 
   beginText();
@@ -285,17 +287,16 @@ TEST_F(RenderGl, ScreenshotKeyDrawsTwelveLightsWithShadowsThenTheChoiceReturns) 
   shadowsOn = 0;
   char dir[] = "/tmp/grappler-key6-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(dir), 0);
+  ScopedEnvironment pictures("XDG_PICTURES_DIR");
+  setenv("XDG_PICTURES_DIR", dir, 1);
   world.input.keyPressed[scan::Key6] = 1;
   runFrame(true);
   std::vector<uint8_t> file(54 + 4 * W * H + 1);
-  FILE* f = std::fopen("tumblefolk0.bmp", "rb");
+  const std::string shot = std::string(dir) + "/tumblefolk0.bmp";
+  FILE* f = std::fopen(shot.c_str(), "rb");
   size_t n = f ? std::fread(file.data(), 1, file.size(), f) : 0;
   if (f) std::fclose(f);
-  std::remove("tumblefolk0.bmp");
-  ASSERT_EQ(chdir(previous), 0);
+  std::remove(shot.c_str());
   rmdir(dir);
   ASSERT_EQ(n, 54u + 4 * W * H);
   EXPECT_EQ(lightCount, 1);

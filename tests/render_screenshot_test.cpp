@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/screenshot.h"
+#include "tests/scoped_environment.h"
 
 namespace {
 
@@ -31,13 +32,14 @@ void touch(const std::string& name) {
   std::fclose(f);
 }
 
-// Runs each test in a fresh temporary directory.
+// Runs each test in a fresh temporary directory, which is also the pictures folder.
 class Screenshot : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_NE(mkdtemp(dir), nullptr);
     ASSERT_EQ(chdir(dir), 0);
+    setenv("XDG_PICTURES_DIR", dir, 1);
   }
   void TearDown() override {
     for (const char* name : {"tumblefolk0.bmp", "tumblefolk1.bmp", "tumblefolk2.bmp", "shot.bmp"})
@@ -47,6 +49,7 @@ class Screenshot : public ::testing::Test {
   }
   char previous[4096];
   char dir[32] = "/tmp/grappler-bmp-XXXXXX";
+  ScopedEnvironment pictures{"XDG_PICTURES_DIR"};
 };
 
 TEST_F(Screenshot, HeaderFieldsOfTheUncompressedFormat) {

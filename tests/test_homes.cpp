@@ -1,7 +1,7 @@
 // Every test process gets folders of its own for what the game keeps in the
-// user's home (settings, replays, the texture cache), for the files tests
-// make (::testing::TempDir()) and as its current folder (where the game
-// writes its debug log and screenshots), so no test reads or writes the real
+// user's home (settings, replays, screenshots, the texture cache), for the
+// files tests make (::testing::TempDir()) and as its current folder (where the
+// game writes its debug log), so no test reads or writes the real
 // ones, no two test processes share a file, and the folders go when the
 // tests end. Every test also starts in the default rounding mode, whatever
 // the test before it left. Programs the
@@ -28,6 +28,7 @@ class TestHomes : public ::testing::Environment {
     root_ = folder;
     setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+    unsetenv("XDG_PICTURES_DIR");  // screenshots: under XDG_DATA_HOME, as user-dirs.dirs is not there
     const std::string temporary = root_ + "/tmp/";
     mkdir(temporary.c_str(), 0700);
     setenv("TEST_TMPDIR", temporary.c_str(), 1);

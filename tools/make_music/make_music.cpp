@@ -1,6 +1,7 @@
 // Makes the game's music: a looping XM module whose instruments are
 // synthesised here and whose patterns are written below. Writes the module
-// and a C++ source embedding it.
+// and a C++ source embedding it; the build runs it into generated/data in
+// the build folder.
 //
 //   make_music OUT.xm OUT.cpp
 //

@@ -4,8 +4,8 @@
 //   make_sounds --embed OUT.cpp A.wav B.wav ...
 //                            writes a C++ source embedding the files, in order
 //
-// tools/make_sounds/make_sounds.sh runs both around sox, which encodes the
-// PCM files to GSM 6.10 WAVE.
+// tools/make_sounds/make_sounds.sh runs the first and has sox encode the PCM
+// files to GSM 6.10 WAVE in data/sounds; the build runs the second on those.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>

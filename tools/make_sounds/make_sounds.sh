@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Remakes data/sounds/*.wav (GSM 6.10 WAVE, encoded by sox) and
-# data/sound_recordings.cpp from the synthesis in make_sounds.cpp.
+# Remakes data/sounds/*.wav (GSM 6.10 WAVE, encoded by sox) from the synthesis
+# in make_sounds.cpp. The build embeds those files into the game by itself.
 #   tools/make_sounds/make_sounds.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -10,9 +10,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build"/make_sounds "$work" >/dev/null
 names=(thump wood_break heavy_step knock cheer box_hit)
-files=()
 for name in "${names[@]}"; do
   sox "$work/$name.pcm.wav" -e gsm-full-rate "data/sounds/$name.wav"
-  files+=("data/sounds/$name.wav")
 done
-"$build"/make_sounds --embed data/sound_recordings.cpp "${files[@]}"
