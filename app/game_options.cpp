@@ -19,7 +19,8 @@ const char* const gameUsage =
     "Without options the settings window opens, then the game; \"_\" plays with\n"
     "two lights and no shadows whatever the settings say.\n"
     "\n"
-    "  --replay FILE        show a replay (.tbr) in the game window\n"
+    "  --replay FILE        show a replay (.tbr) in the game window (Left and Right\n"
+    "                       jump five seconds)\n"
     "  --host [PORT]        host an online match (UDP port, default 7723) with:\n"
     "    --arena N          built-in arena 0 to 4 (default 0, the dojo)\n"
     "    --mod FILE         an arena file of your own, sent to the others\n"
@@ -32,13 +33,15 @@ const char* const gameUsage =
     "  --version            the version and the build\n";
 
 const char* const editorUsage =
-    "usage: grappler-editor [_]\n"
+    "usage: grappler-editor [_] [--data-folder]\n"
     "       grappler-editor --help | --version\n"
     "\n"
     "The arena editor: the game in a window, beside a text window holding the\n"
     "arena (kept in edited.txt in the current folder). \"_\" plays with two\n"
     "lights and no shadows.\n"
     "\n"
+    "  --data-folder        keep edited.txt and asm.txt in the data folder\n"
+    "                       ($XDG_DATA_HOME/Fernwick/Tumblefolk/), as the menu's entry does\n"
     "  --help               this text\n"
     "  --version            the version and the build\n";
 

@@ -27,6 +27,8 @@ const char* const simUsage =
     "  --clock MS            the clock the random variation is seeded from (default 0)\n"
     "  --ticks T             ticks to run (default 3600)\n"
     "  --until-over          stop when the match is decided\n"
+    "  --rewind T:K          at the end of tick T go back K ticks and run on, once\n"
+    "  --seek TICK           with --replay: start after its first TICK ticks\n"
     "Inputs:\n"
     "  --key TICK:CODE:down|up          a key (set-1 scan code) before tick TICK\n"
     "  --click TICK:X,Y                 a left click in a 1024x768 window\n"
