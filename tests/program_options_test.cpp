@@ -46,7 +46,7 @@ TEST(ProgramOptions, HelpAndVersionAnswerAndUnknownOptionsAreNamed) {
       {{"_", "--help"}, false, 0, "usage: grappler [_]\n", ""},
       {{"--host", "7000", "--help"}, false, 0, "usage: grappler [_]\n", ""},
       {{"--version"}, false, 0, "grappler (Tumblefolk) ", ""},
-      {{"--help"}, true, 0, "usage: grappler-editor [_]\n", ""},
+      {{"--help"}, true, 0, "usage: grappler-editor [_] [--data-folder]\n", ""},
       {{"--version"}, true, 0, "grappler-editor (Tumblefolk) ", ""},
       {{"--bogus"}, false, 2, "", "grappler: unknown option '--bogus' (grappler --help lists the options)\n"},
       {{"_", "-x"}, false, 2, "", "grappler: unknown option '-x' (grappler --help lists the options)\n"},
