@@ -701,7 +701,7 @@ bool ReplayStart::playedOnline() const {
   for (const SlotDriver& d : slots)
     if (d.kind >= 0) return true;
   for (int source = 1; source < maxInputSources; source++)
-    for (uint8_t k : world.input.peerKeyDown[source])
+    for (uint8_t k : peerKeyDown[source])
       if (k) return true;
   return false;
 }
