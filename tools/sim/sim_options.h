@@ -58,6 +58,7 @@ struct SimOptions {
   bool bench = false;
   bool sounds = false;      // --sounds: sound and music events
   std::string recordFile;   // --record: the run's match as a replay
+  std::string recordDir;    // --record-dir: every match of the run, kept as the game keeps them
   std::string replayFile;   // --replay: runs a replay instead of a new match
   std::string videoFile;    // --video: the replay rendered to an H.264 file
   // Online play: host (--net-host PORT, 0 any free port) or join (--net-join HOST:PORT).
@@ -70,6 +71,7 @@ struct SimOptions {
   bool help = false;         // --help: the usage, and nothing run
   bool version = false;      // --version: the version and the build, and nothing run
   bool network() const { return netHostPort >= 0 || !netJoinHost.empty(); }
+  bool recording() const { return !recordFile.empty() || !recordDir.empty(); }
 };
 
 // The usage --help prints: every option.
