@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/configuration.h"
 #include "app/editor_window.h"
+#include "app/error_screen.h"
 #include "app/frame.h"
 #include "app/game_options.h"
 #include "app/launcher.h"
@@ -79,6 +80,10 @@ void applyCommandLine(const char* commandLine) {
   }
 }
 
+namespace {
+bool gameStarted = false;
+}
+
 bool startGame() {
   if (windowed) {
     if (!platformOpenMainWindow("Tumblefolk", world.input.windowWidth, world.input.windowHeight, true)) return false;
@@ -93,15 +98,34 @@ bool startGame() {
   if (editorMode) createEditorWindow();
   startMusic();
   gameInit();
+  gameStarted = true;
   if (!editorMode && launcher.playMod) startArenaFileMatch();
   return true;
 }
 
 void endGame() {
+  gameStarted = false;
   stopRecordingMatches();
   platformCloseMainWindow();
   stopMusic();
   shutdownSoundEffects();
+}
+
+int showError(const std::string& message, int status) {
+  std::fprintf(stderr, "%s: %s\n", editorMode ? "grappler-editor" : "grappler", message.c_str());
+  if (gameStarted) {
+    waitOnErrorScreen(message);
+    return status;
+  }
+  windowed = 1;
+  if (!startGame()) {
+    // No window to letter in (no OpenGL 3.3): the desktop's own dialog.
+    platformShowWarning("Tumblefolk", message.c_str());
+    return status;
+  }
+  waitOnErrorScreen(message);
+  endGame();
+  return status;
 }
 
 int runGame(const char* commandLine) {
@@ -165,9 +189,8 @@ int runReplayFile(const char* path) {
   static Replay replay;
   std::string error;
   if (!readReplayFile(path, replay, error)) {
-    std::fprintf(stderr, "grappler: %s\n", error.c_str());
-    platformShowWarning("Tumblefolk", ("This replay cannot be shown: " + error).c_str());
-    return 2;
+    readConfiguration();
+    return showError("This replay cannot be shown: " + error, 2);
   }
   // The stored settings decide the lights and the sound; the replay shows in a window.
   readConfiguration();
@@ -205,8 +228,13 @@ int gameMain(int argc, char** argv) {
       return 2;
     }
     if (!loadOnlineArena(launch, error)) {
-      std::fprintf(stderr, "grappler: %s\n", error.c_str());
-      return 2;
+      // A broken arena file is the player's to mend: said in the window when there is a display.
+      if (!platformHasDisplay()) {
+        std::fprintf(stderr, "grappler: %s\n", error.c_str());
+        return 2;
+      }
+      readConfiguration();
+      return showError("This arena cannot be played: " + error, 2);
     }
     if (!displayThere()) return 1;
     platformRaisePriority();
