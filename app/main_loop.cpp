@@ -17,6 +17,7 @@
 #include "audio/sound_effects.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
+#include "render/match_texts.h"
 #include "render/scene.h"
 #include "sim/float_mode.h"
 #include "sim/simulation.h"
@@ -197,7 +198,9 @@ int runReplayFile(const char* path) {
   windowed = 1;
   if (!startGame()) return 1;
   if (!beginReplay(replay)) std::fprintf(stderr, "grappler: this replay starts differently in this build\n");
+  sceneCaption = replayViewerCaption;
   runReplayView();
+  sceneCaption = nullptr;
   endGame();
   if (!replayVerified())
     std::fprintf(stderr, "grappler: the replay went its own way from tick %d\n", replayFirstDifferingTick());
