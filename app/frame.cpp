@@ -72,6 +72,7 @@ void runFrame(bool draw) {
   if (gpuReady()) {
     if (world.gameState != StateMenu) queueMatchTexts();
     queuePadTexts();
+    if (world.input.paused) queuePausedSign();
   }
 
   if (screenshotPending) drawScreenshotFrame();

@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/configuration.h"
 #include "app/editor_window.h"
+#include "app/error_screen.h"
 #include "app/frame.h"
 #include "app/game_options.h"
 #include "app/launcher.h"
@@ -16,6 +17,7 @@
 #include "audio/sound_effects.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
+#include "render/match_texts.h"
 #include "render/scene.h"
 #include "sim/float_mode.h"
 #include "sim/simulation.h"
@@ -79,6 +81,10 @@ void applyCommandLine(const char* commandLine) {
   }
 }
 
+namespace {
+bool gameStarted = false;
+}
+
 bool startGame() {
   if (windowed) {
     if (!platformOpenMainWindow("Tumblefolk", world.input.windowWidth, world.input.windowHeight, true)) return false;
@@ -93,15 +99,34 @@ bool startGame() {
   if (editorMode) createEditorWindow();
   startMusic();
   gameInit();
+  gameStarted = true;
   if (!editorMode && launcher.playMod) startArenaFileMatch();
   return true;
 }
 
 void endGame() {
+  gameStarted = false;
   stopRecordingMatches();
   platformCloseMainWindow();
   stopMusic();
   shutdownSoundEffects();
+}
+
+int showError(const std::string& message, int status) {
+  std::fprintf(stderr, "%s: %s\n", editorMode ? "grappler-editor" : "grappler", message.c_str());
+  if (gameStarted) {
+    waitOnErrorScreen(message);
+    return status;
+  }
+  windowed = 1;
+  if (!startGame()) {
+    // No window to letter in (no OpenGL 3.3): the desktop's own dialog.
+    platformShowWarning("Tumblefolk", message.c_str());
+    return status;
+  }
+  waitOnErrorScreen(message);
+  endGame();
+  return status;
 }
 
 int runGame(const char* commandLine) {
@@ -171,16 +196,17 @@ int runReplayFile(const char* path) {
   static Replay replay;
   std::string error;
   if (!readReplayFile(path, replay, error)) {
-    std::fprintf(stderr, "grappler: %s\n", error.c_str());
-    platformShowWarning("Tumblefolk", ("This replay cannot be shown: " + error).c_str());
-    return 2;
+    readConfiguration();
+    return showError("This replay cannot be shown: " + error, 2);
   }
   // The stored settings decide the lights and the sound; the replay shows in a window.
   readConfiguration();
   windowed = 1;
   if (!startGame()) return 1;
   if (!beginReplay(replay)) std::fprintf(stderr, "grappler: this replay starts differently in this build\n");
+  sceneCaption = replayViewerCaption;
   runReplayView();
+  sceneCaption = nullptr;
   endGame();
   if (!replayVerified())
     std::fprintf(stderr, "grappler: the replay went its own way from tick %d\n", replayFirstDifferingTick());
@@ -211,8 +237,13 @@ int gameMain(int argc, char** argv) {
       return 2;
     }
     if (!loadOnlineArena(launch, error)) {
-      std::fprintf(stderr, "grappler: %s\n", error.c_str());
-      return 2;
+      // A broken arena file is the player's to mend: said in the window when there is a display.
+      if (!platformHasDisplay()) {
+        std::fprintf(stderr, "grappler: %s\n", error.c_str());
+        return 2;
+      }
+      readConfiguration();
+      return showError("This arena cannot be played: " + error, 2);
     }
     if (!displayThere()) return 1;
     platformRaisePriority();

@@ -1,6 +1,7 @@
 #pragma once
 // The fixed-rate tick loop.
 #include <cstdint>
+#include <string>
 
 #include "app/frame.h"
 
@@ -32,6 +33,11 @@ void applyCommandLine(const char* commandLine);
 bool startGame();
 // Shutdown: the window, the music and the sound device.
 void endGame();
+
+// An error the player must read: one line on stderr, and the message in the
+// game's window until a key is pressed. When the game has not started, the
+// window opens for the message and closes after it. Returns `status`.
+int showError(const std::string& message, int status);
 
 // The whole program after its configuration: start-up, loop, shutdown.
 // Returns the process exit status.

@@ -16,7 +16,6 @@
 #include "game/world_hash.h"
 #include "net/lockstep.h"
 #include "net/pad_keys.h"
-#include "platform/message_box.h"
 #include "platform/platform.h"
 #include "render/scene.h"
 #include "render/text.h"
@@ -85,9 +84,11 @@ Keys takeKeys(bool toSession) {
   return keys;
 }
 
+// Why online play failed, for the exit: shown on stderr and in the window.
+std::string failure;
+
 bool fail(const std::string& message) {
-  std::fprintf(stderr, "grappler: %s\n", message.c_str());
-  platformShowWarning("Tumblefolk", message.c_str());
+  failure = message;
   return false;
 }
 
@@ -98,7 +99,10 @@ bool lobby(const OnlineLaunch& launch) {
     if (keys.escape) return false;
     const bool startNow = session.hosting() && keys.space && session.joinedCount() > 0;
     if (session.pumpLobby(startNow)) return true;
-    if (session.stopped()) return fail(session.stopReason());
+    if (session.stopped())
+      return fail(session.hosting() ? "Hosting stopped: " + session.stopReason()
+                                    : "Joining " + launch.address + ":" + std::to_string(launch.port) +
+                                          " failed: " + session.stopReason());
     std::string text;
     if (session.hosting())
       text = "Hosting on port " + std::to_string(session.port()) + ": " + std::to_string(session.joinedCount()) +
@@ -207,12 +211,9 @@ int runOnlineGame(const OnlineLaunch& launch) {
   } else {
     ok = session.join(launch.address, launch.port, launch.players, playerName(), none, error);
   }
-  if (!ok) {
-    fail("Online play cannot start: " + error);
-    return 2;
-  }
+  if (!ok) return showError("Online play cannot start: " + error, 2);
   if (!startGame()) return 1;
-  int status = 0;
+  failure.clear();
   if (lobby(launch) && buildMatch()) {
     // Matches played online are kept in the replay library like any other.
     startRecordingMatches("");
@@ -220,6 +221,7 @@ int runOnlineGame(const OnlineLaunch& launch) {
     playMatch();
   }
   session.leave();
+  const int status = failure.empty() ? 0 : showError(failure, 2);
   endGame();
   return status;
 }

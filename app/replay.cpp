@@ -470,8 +470,9 @@ void pruneLibrary(const std::string& dir) {
 
 }  // namespace
 
-std::string saveReplayToLibrary(const Replay& replay) {
-  std::string dir = replayDirectory();
+std::string saveReplayToLibrary(const Replay& replay) { return saveReplayToDirectory(replayDirectory(), replay); }
+
+std::string saveReplayToDirectory(const std::string& dir, const Replay& replay) {
   if (dir.empty() || !makeDirectories(dir, 0700)) return "";
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -504,7 +505,8 @@ int worldSerial = 0;
 
 struct Recorder {
   bool on = false;
-  std::string path;       // empty: the library
+  std::string path;       // one match into this file; empty: every match into `directory`
+  std::string directory;  // empty: the library
   int seenMatch = 0;      // matchNote.serial already looked at
   bool recording = false;
   int worldOfMatch = -1;  // the world serial of the match being recorded
@@ -513,6 +515,7 @@ struct Recorder {
   int lastPaused = 0;
   uint64_t lastHash = 0;
   std::string written;
+  int finished = 0;
 };
 Recorder recorder;
 
@@ -581,8 +584,9 @@ void finishRecording() {
   r.recording = false;
   r.replay.finalHash = r.lastHash;
   if (r.replay.tickCount == 0) return;  // a match left in the tick it began
+  r.finished += 1;
   if (r.path.empty()) {
-    r.written = saveReplayToLibrary(r.replay);
+    r.written = r.directory.empty() ? saveReplayToLibrary(r.replay) : saveReplayToDirectory(r.directory, r.replay);
   } else {
     if (writeReplayFile(r.path, r.replay)) r.written = r.path;
     r.on = false;  // an explicit file holds one match
@@ -611,6 +615,11 @@ void startRecordingMatches(const std::string& path) {
   recorder.lastPaused = world.input.paused;
 }
 
+void startRecordingMatchesIn(const std::string& directory) {
+  startRecordingMatches("");
+  recorder.directory = directory;
+}
+
 void stopRecordingMatches() {
   finishRecording();
   recorder.on = false;
@@ -630,8 +639,10 @@ void recordAfterTick() {
   Recorder& r = recorder;
   if (!r.on) return;
   r.lastPaused = world.input.paused;
-  bool sameWorld = r.recording && worldSerial == r.worldOfMatch;
-  if (sameWorld) {
+  // A match built in this tick (a rematch rebuilds the dojo in the world it
+  // stands in) ends the one being recorded as leaving its world does.
+  bool sameMatch = r.recording && worldSerial == r.worldOfMatch && matchNote.serial == r.seenMatch;
+  if (sameMatch) {
     Replay& p = r.replay;
     for (int i = 0; i < r.pending.count; i++) p.events.push_back(r.pending.events[i]);
     p.tickCount += 1;
@@ -639,7 +650,7 @@ void recordAfterTick() {
     r.lastHash = worldHash();
     if (p.tickCount % replayHashInterval == 0) p.hashes.push_back({p.tickCount, r.lastHash});
   } else {
-    // The match ended in this tick (Esc, a new match, another world): the
+    // The match ended in this tick (Esc, a rematch, another world): the
     // recording stops at the end of the last tick it was still on.
     finishRecording();
   }
@@ -660,6 +671,8 @@ void recordAfterTick() {
 }
 
 const std::string& lastWrittenReplay() { return recorder.written; }
+
+int finishedRecordings() { return recorder.finished; }
 
 namespace {
 // Snapshots for seeking: one every `interval` ticks as the replay plays,

@@ -104,6 +104,8 @@ std::string replayDirectory();
 // Writes `replay` there, named by the local date and time, and removes all
 // but the newest maxKeptReplays. Returns the path written, or "" on failure.
 std::string saveReplayToLibrary(const Replay& replay);
+// The same into `directory` (made if missing).
+std::string saveReplayToDirectory(const std::string& directory, const Replay& replay);
 
 // ---- Hooks of the game flow ----
 // At the start of newMatch, at the end of it, and whenever a world is built
@@ -115,15 +117,20 @@ void noteWorldRebuilt();
 // ---- Recording ----
 // Records every match that starts from now on. With `path` empty each match
 // goes to the replay library when it ends; otherwise the first one is written
-// to `path`.
+// to `path`. A match ends when another starts (a rematch too), when its world
+// is left, or when the recording stops.
 void startRecordingMatches(const std::string& path);
+// Records every match from now on into `directory`, kept as in the library.
+void startRecordingMatchesIn(const std::string& directory);
 void stopRecordingMatches();  // finishes the match being recorded
 // Around every tick: the inputs about to be applied, then after the tick.
 // recordAfterTick also notices a match built outside a tick (call it then).
 void recordBeforeTick(const TickInput& input);
 void recordAfterTick();
-// Path of the last replay written ("" if none).
+// Path of the last replay written ("" if none, or if writing it failed).
 const std::string& lastWrittenReplay();
+// Matches this recording has finished and tried to write.
+int finishedRecordings();
 
 // ---- Playing ----
 // Rebuilds the match start of `replay` (which must outlive the playback) and

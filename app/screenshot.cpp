@@ -109,4 +109,6 @@ void saveScreenshot(const char* prefix, int firstNumber) {
   errno = 0;
   if (!writeBmp(name.c_str(), rows.data(), modeWidth, modeHeight, pitch))
     reportProblem("Screenshot not saved", name + ": " + (errno ? std::strerror(errno) : "cannot write"));
+  else
+    showRemark("Screenshot saved: " + name);
 }

@@ -16,6 +16,7 @@ const char* const playerLabels[2] = {"Blue guy (player)", "Grey guy (player2)"};
 const uint32_t colours[4] = {0xe08080ffu, 0xc0ffffffu, 0xe0c08000u, 0xc020e020u};
 
 const uint32_t helpColour = 0xb0ffffffu;
+const uint32_t startColour = 0xe0ffffffu;
 
 void queueText(float x, float y, const char* text, uint32_t colour) {
   matchTextSink(x, y, text, colour);
@@ -53,16 +54,28 @@ void queueMatchTexts() {
   if (world.gameState == StateOver) queueText(-0.8f, 0.55f, "Space to restart game", 0xc0c0c0c0u);
   if (world.gameState == StateWaiting) {
     queueText(0.2f, 0.6f,
-             "Controls:\n DOWN      - start match\n UP        - walk forward\n"
-             " BACKSPACE - Push\n ENTER     - Push 1 hand",
+             "Player 1: arrow keys\n UP         - walk\n LEFT/RIGHT - turn\n"
+             " DOWN       - hands down\n BACKSPACE  - push\n ENTER      - push 1 hand",
              helpColour);
     if (world.humanCount >= 2)
       queueText(-0.8f, 0.6f,
-               "Controls:\n S         - start match\n W         - walk forward\n"
-               " SHIFT     - Push\n CTRL      - Push 1 hand",
+               "Player 2: W A S D\n W     - walk\n A/D   - turn\n"
+               " S     - hands down\n SHIFT - push\n CTRL  - push 1 hand",
                helpColour);
+    // What starts the bout: a tap is not enough, the hands must reach the floor.
+    if (world.humanCount >= 1)
+      queueText(-0.8f, 0.32f,
+               world.humanCount >= 2 ? "The bout starts when both wrestlers have a hand down at\n"
+                                       "the line: hold DOWN (player 2: S) until your hands touch."
+                                     : "The bout starts when both wrestlers have a hand down at\n"
+                                       "the line: hold DOWN until your hands touch.",
+               startColour);
   }
 }
+
+void queuePausedSign() { queueText(-0.075f, 0.1f, "Paused", 0xf0ffff60u); }
+
+const char* const replayViewerCaption = "Replay \u2014 7 pause, 8 slow, 9 fast, Esc leave, \u2190/\u2192 5 s";
 
 void queueHiddenPartTexts() {
   queueText(-0.2f, 0.55f, "Hidden Part", 0xb08f8fffu);

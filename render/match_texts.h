@@ -4,6 +4,10 @@
 
 // Drawn ticks outside the menu: standings, the restart prompt, the controls help.
 void queueMatchTexts();
+// While the game is paused: a "Paused" sign in the middle of the picture.
+void queuePausedSign();
+// The replay viewer's line along the bottom of its pictures.
+extern const char* const replayViewerCaption;
 // The standings for `menInWorld` wrestlers whose controller kinds are given
 // (0 and 1 keyboard players, 2 computer).
 void queueStandings(int menInWorld, const int* controllerKinds);

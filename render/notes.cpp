@@ -14,6 +14,7 @@ struct Note {
 
 Note notes[maxNotes];
 int noteCount = 0;
+Note remark;  // text empty: none
 
 }  // namespace
 
@@ -25,10 +26,13 @@ void reportProblem(const char* note, const std::string& detail) {
   if (noteCount < maxNotes) notes[noteCount++] = Note{note, said, false, 0};
 }
 
+void showRemark(const std::string& text) { remark = Note{text, "", false, 0}; }
+
 int notesToShow(uint64_t now, const char* texts[], int capacity) {
   int n = 0;
-  for (int i = 0; i < noteCount && n < capacity; ++i) {
-    Note& note = notes[i];
+  for (int i = 0; i <= noteCount && n < capacity; ++i) {
+    Note& note = i < noteCount ? notes[i] : remark;
+    if (note.text.empty()) continue;
     if (!note.shown) {
       note.shown = true;
       note.shownSince = now;
@@ -42,4 +46,5 @@ int notesToShow(uint64_t now, const char* texts[], int capacity) {
 void clearNotes() {
   for (Note& note : notes) note = Note{};
   noteCount = 0;
+  remark = Note{};
 }

@@ -13,10 +13,14 @@ constexpr int maxNotes = 8;             // notes kept; later ones are only print
 // said only the first time.
 void reportProblem(const char* note, const std::string& detail);
 
+// A passing remark for the picture alone (a screenshot saved), shown like a
+// note after the problems; a new remark replaces the one before.
+void showRemark(const std::string& text);
+
 // The notes to show at `now` (platformMilliseconds), oldest first, at most
 // `capacity`. A note's time starts the first time it is asked for, so a note
 // made before the window opened is still seen. Returns the number written.
 int notesToShow(uint64_t now, const char* texts[], int capacity);
 
-// Forgets every note and what was said (tests run many games in one process).
+// Forgets every note, the remark and what was said (tests run many games in one process).
 void clearNotes();

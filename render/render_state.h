@@ -38,6 +38,7 @@ struct RenderState {
   SceneVertex textVertices[maxTextVertices];  // this frame's glyph quads
   int textVertexCount = 0;
   int droppedCharacters = 0;  // characters this frame that did not fit
+  int pictureTextsFrom = -1;  // where drawScene's own texts (notes, caption) begin; -1 after beginText
 };
 
 extern RenderState renderState;

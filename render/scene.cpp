@@ -130,6 +130,7 @@ void renderScene(Box* boxes, int count) {
 }
 
 int sceneDrawingOff = 0;
+const char* sceneCaption = nullptr;
 
 void drawScene() {
   // Without a device the frame's lists would go nowhere: skip them.
@@ -137,6 +138,11 @@ void drawScene() {
     gpuPresent();
     return;
   }
+  // The notes and the caption belong to one picture: one drawn again without
+  // a tick in between (a paused replay) replaces them rather than piling them up.
+  if (renderState.pictureTextsFrom >= 0) renderState.textVertexCount = renderState.pictureTextsFrom;
+  renderState.pictureTextsFrom = renderState.textVertexCount;
   queueNotes();
+  if (sceneCaption) drawText(-0.85f, -0.56f, sceneCaption, 0xd0ffffffu);
   renderScene(world.boxes, world.boxCount);
 }

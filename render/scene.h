@@ -11,6 +11,9 @@ void buildTextures();
 void createVertexBuffers();
 // Draws and presents the picture of the world, with the queued texts.
 void drawScene();
+// Non-null: a line along the bottom of every picture drawScene makes (the
+// replay viewer's keys).
+extern const char* sceneCaption;
 // Non-zero: drawScene only counts the frame as presented (the headless
 // runner draws just the ticks it is asked to picture).
 extern int sceneDrawingOff;

@@ -24,6 +24,39 @@ constexpr float cellSize = 0.0625f;     // one glyph cell of the font texture
 
 int fontCellWidth = 0, fontCellHeight = 0;  // pixels of a cell of the font texture made last
 
+// Texts are UTF-8. The font holds ASCII and Latin-1 in the cells of their
+// codes, and a few more signs in cells Latin-1 leaves to control codes.
+struct ExtraGlyph {
+  int cell;
+  uint32_t codePoint;
+  const char* utf8;
+};
+const ExtraGlyph extraGlyphs[] = {
+    {0x80, 0x2014, "\xE2\x80\x94"},  // em dash
+    {0x81, 0x2190, "\xE2\x86\x90"},  // leftwards arrow
+    {0x82, 0x2192, "\xE2\x86\x92"},  // rightwards arrow
+};
+
+// The font cell of the character at `p`, and its length in bytes: ASCII and
+// Latin-1 as themselves, the extra signs in their cells, anything else (or
+// broken UTF-8) '?'.
+int glyphCell(const char* p, int& length) {
+  const auto byte = [&](int i) { return static_cast<unsigned char>(p[i]); };
+  length = 1;
+  if (byte(0) < 0x80) return byte(0);
+  const int expected = byte(0) >= 0xF0 ? 4 : byte(0) >= 0xE0 ? 3 : byte(0) >= 0xC0 ? 2 : 1;
+  uint32_t code = byte(0) & (0x7Fu >> expected);
+  for (int i = 1; i < expected; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return '?';  // also stops at the terminating zero
+    code = code << 6 | (byte(i) & 0x3Fu);
+    length = i + 1;
+  }
+  if (code >= 0xA0 && code <= 0xFF) return static_cast<int>(code);  // the Latin-1 cells
+  for (const ExtraGlyph& g : extraGlyphs)
+    if (g.codePoint == code) return g.cell;
+  return '?';
+}
+
 void appendQuad(const Vec3 corner[4], Vec3 offset, uint32_t colour, float u0, float t0) {
   const float u1 = u0 + cellSize, t1 = t0 + cellSize;
   // Pa, Pb, Pd and Pb, Pc, Pd.
@@ -42,6 +75,7 @@ void appendQuad(const Vec3 corner[4], Vec3 offset, uint32_t colour, float u0, fl
 void beginText() {
   renderState.textVertexCount = 0;
   renderState.droppedCharacters = 0;
+  renderState.pictureTextsFrom = -1;
 }
 
 namespace {
@@ -83,7 +117,9 @@ void drawText(float x, float y, const char* text, uint32_t colour) {
   Vec3 corner[4];
   bool leftCornersKnown = false;
   for (const char* p = text; *p; ++p) {
+    int length = 1;
     if (renderState.textVertexCount + 18 > maxTextVertices) {
+      glyphCell(p, length);
       ++renderState.droppedCharacters;
       leftCornersKnown = false;
     } else {
@@ -97,14 +133,14 @@ void drawText(float x, float y, const char* text, uint32_t colour) {
       corner[1] = warp(makeVec3(x + glyphWidth, y, 1), phase);
       corner[2] = warp(makeVec3(x + glyphWidth, y - lineHeight, 1), phase);
       leftCornersKnown = true;
-      // The character as a signed byte; the row division truncates toward zero.
-      const int c = static_cast<signed char>(*p);
+      const int c = glyphCell(p, length);
       const float u0 = cellSize * static_cast<float>(c & 15);
       const float t0 = cellSize * static_cast<float>(c / 16);
       appendQuad(corner, negate(o), shade, u0, t0);
       appendQuad(corner, o, shade, u0, t0);
       appendQuad(corner, makeVec3(0, 0, 0), colour, u0, t0);
     }
+    p += length - 1;
     if (p[1] == '\n') {
       x = startX;
       y -= lineHeight;
@@ -177,7 +213,10 @@ void renderFontImage(uint8_t* image, int cellWidth, int cellHeight) {
   std::memset(image, 255, bytes);
   std::vector<uint8_t> rendered(static_cast<size_t>(cellWidth) * static_cast<size_t>(cellHeight) * 4);
   for (int c = 0; c < 256; ++c) {
-    const char text[2] = {static_cast<char>(c), 0};
+    const char plain[2] = {static_cast<char>(c), 0};
+    const char* text = plain;
+    for (const ExtraGlyph& g : extraGlyphs)
+      if (g.cell == c) text = g.utf8;
     // Black on white, drawn inverted as drawTextIntoImage does; a 16-pixel
     // cell is the 12-point face at 96 dpi, stretched to the cell's shape.
     if (platformRenderTextLineScaled(rendered.data(), cellWidth, cellHeight, text, cellHeight,

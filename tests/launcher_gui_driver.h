@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace gui {
 
@@ -86,7 +87,9 @@ inline void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::m
 // A running game executable in its own folder and configuration home.
 class Game {
  public:
-  Game(const char* program, const std::string& folder) {
+  // With `args`, the program's arguments; with `errors`, the file its stderr goes to.
+  Game(const char* program, const std::string& folder, const std::vector<std::string>& args = {},
+       const std::string& errors = "") {
     pid_ = ::fork();
     if (pid_ == 0) {
       if (::chdir(folder.c_str()) != 0) _exit(127);
@@ -96,7 +99,11 @@ class Game {
       ::setenv("ALSOFT_DRIVERS", "null", 1);
       int quiet = ::open("/dev/null", O_WRONLY);
       ::dup2(quiet, 1);
-      ::execl(executable(program).c_str(), program, static_cast<char*>(nullptr));
+      if (!errors.empty()) ::dup2(::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+      std::vector<char*> argv{const_cast<char*>(program)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(executable(program).c_str(), argv.data());
       _exit(127);
     }
   }

@@ -67,18 +67,35 @@ TEST_F(MatchTexts, HiddenPartShowsNoStandings) {
   EXPECT_TRUE(queued.empty());
 }
 
-TEST_F(MatchTexts, SecondControlsHelpOnlyWithTwoPlayers) {
+// Each block names its player and keys, turning among them; with players,
+// a line says what starts the bout (and which key player 2 holds).
+TEST_F(MatchTexts, ControlsHelpNamesEachBlockAndWhatStartsTheBout) {
   world.gameState = StateWaiting;
-  world.humanCount = 1;
-  queueMatchTexts();
-  ASSERT_EQ(queued.size(), 1u);
-  EXPECT_EQ(queued[0].text.substr(0, 34), "Controls:\n DOWN      - start match");
-  queued.clear();
-  world.humanCount = 2;
-  queueMatchTexts();
-  ASSERT_EQ(queued.size(), 2u);
-  EXPECT_FLOAT_EQ(queued[1].x, -0.8f);
-  EXPECT_EQ(queued[1].text.substr(0, 34), "Controls:\n S         - start match");
+  struct Case {
+    int humans;
+    std::vector<std::string> starts;  // the texts' beginnings, in order
+    const char* startLine;            // "" when there is none
+  } cases[] = {
+      {0, {"Player 1: arrow keys\n"}, ""},
+      {1, {"Player 1: arrow keys\n", "The bout starts"}, "hold DOWN until your hands touch"},
+      {2, {"Player 1: arrow keys\n", "Player 2: W A S D\n", "The bout starts"}, "hold DOWN (player 2: S)"},
+  };
+  for (const Case& c : cases) {
+    queued.clear();
+    world.humanCount = c.humans;
+    queueMatchTexts();
+    ASSERT_EQ(queued.size(), c.starts.size()) << c.humans;
+    for (size_t i = 0; i < c.starts.size(); ++i)
+      EXPECT_EQ(queued[i].text.rfind(c.starts[i], 0), 0u) << c.humans << ": " << queued[i].text;
+    EXPECT_NE(queued[0].text.find("LEFT/RIGHT - turn"), std::string::npos);
+    if (c.humans == 2) {
+      EXPECT_FLOAT_EQ(queued[1].x, -0.8f);
+      EXPECT_NE(queued[1].text.find("A/D   - turn"), std::string::npos);
+    }
+    if (*c.startLine) {
+      EXPECT_NE(queued.back().text.find(c.startLine), std::string::npos) << queued.back().text;
+    }
+  }
 }
 
 TEST_F(MatchTexts, RestartPromptInTheOverState) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,6 +30,10 @@ class SimProcess {
     base_ = ::testing::TempDir() + "net_" + std::to_string(getpid()) + "_" + label;
     const std::string command = environment + " exec timeout -k 5 120 " + GRAPPLER_SIM_PATH + " " + args + " >" +
                                 base_ + ".out 2>" + base_ + ".err";
+    // An earlier test's run under the same label left its files: its port
+    // must not be read as this host's before the shell empties them.
+    std::remove((base_ + ".out").c_str());
+    std::remove((base_ + ".err").c_str());
     pid_ = fork();
     if (pid_ == 0) {
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));

@@ -43,6 +43,25 @@ TEST(Notes, EachProblemIsSaidOnceAndShownForAWhile) {
   clearNotes();
 }
 
+// A remark (a screenshot saved) is shown after the problems, for the same
+// while, without a word on stderr; the next remark replaces it.
+TEST(Notes, ARemarkIsShownNotSaidAndTheNextReplacesIt) {
+  clearNotes();
+  const char* texts[4];
+  ::testing::internal::CaptureStderr();
+  showRemark("Screenshot saved: tumblefolk3.bmp");
+  reportProblem("No sound device", "none");
+  EXPECT_EQ(countOf(::testing::internal::GetCapturedStderr(), "\n"), 1);
+  ASSERT_EQ(notesToShow(1000, texts, 4), 2);
+  EXPECT_STREQ(texts[0], "No sound device");
+  EXPECT_STREQ(texts[1], "Screenshot saved: tumblefolk3.bmp");
+  showRemark("Screenshot saved: tumblefolk4.bmp");
+  ASSERT_EQ(notesToShow(1000 + noteMilliseconds, texts, 4), 1);
+  EXPECT_STREQ(texts[0], "Screenshot saved: tumblefolk4.bmp");
+  EXPECT_EQ(notesToShow(1000 + 2 * noteMilliseconds, texts, 4), 0);
+  clearNotes();
+}
+
 // Each failure the player could meet without a word before.
 TEST(Notes, SettingsAndScreenshotFailuresAreSaid) {
   char pattern[] = "/tmp/grappler-notes-XXXXXX";

@@ -17,6 +17,7 @@
 #include "app/online_launch_args.h"
 #include "game/game_flow.h"
 #include "sim/simulation.h"
+#include "sim/tick_input.h"
 #include "platform/headless/headless_launcher.h"
 #include "tests/scoped_environment.h"
 
@@ -300,12 +301,15 @@ TEST_F(OnlineEntry, TheHostsArenaFileIsCheckedBeforeAnythingStarts) {
     std::string file;
     std::string message;
   } refused[] = {
-      {bad, "grappler: arena file \"" + bad + "\": Value or ( expected \xe2\x80\x94 line 2, column 5\n"},
-      {folder + "/missing.tbm",
-       "grappler: arena file \"" + folder + "/missing.tbm\": Cannot open the arena file: No such file or directory\n"},
+      {bad, "grappler: This arena cannot be played: arena file \"" + bad +
+                "\": Value or ( expected \xe2\x80\x94 line 2, column 5\n"},
+      {folder + "/missing.tbm", "grappler: This arena cannot be played: arena file \"" + folder +
+                                    "/missing.tbm\": Cannot open the arena file: No such file or directory\n"},
   };
   for (const auto& c : refused) {
     played = false;
+    // The reason stays in the game's window until a key: one is waiting already.
+    postInput(keyEvent(true, scan::Space));
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run({"--host", "--mod", c.file}), 2);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);

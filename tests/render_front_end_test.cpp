@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/app_state.h"
 #include "math/nearest_rounding.h"
@@ -263,6 +264,31 @@ TEST_F(RenderFrontEnd, TextCornersAreTheWarpedCellCornersBitForBit) {
         }
       }
       y -= 0.038f;
+    }
+  }
+}
+
+// UTF-8 in a text: Latin-1 letters in their cells, the dash and the arrows
+// in cells 0x80, 0x81 and 0x82; any other sign, and broken UTF-8, is one '?'.
+TEST_F(RenderFrontEnd, TextDrawsLatin1TheDashAndArrowsAndAQuestionMarkForOtherSigns) {
+  struct Case {
+    const char* text;
+    std::vector<int> cells;
+  } cases[] = {
+      {"a\xE2\x80\x94" "b", {'a', 0x80, 'b'}},
+      {"\xE2\x86\x90/\xE2\x86\x92", {0x81, '/', 0x82}},
+      {"\xC3\xA9t\xE2\x82\xAC", {0xE9, 't', '?'}},
+      {"x\xE2\x80", {'x', '?'}},
+      {"\x94z", {'?', 'z'}},
+  };
+  for (const Case& c : cases) {
+    beginText();
+    drawText(0, 0, c.text, 0xFFFFFFFFu);
+    ASSERT_EQ(renderState.textVertexCount, 18 * int(c.cells.size())) << c.text;
+    for (size_t i = 0; i < c.cells.size(); ++i) {
+      const SceneVertex& v = renderState.textVertices[18 * i + 12];
+      EXPECT_FLOAT_EQ(v.u, 0.0625f * float(c.cells[i] & 15)) << c.text << " glyph " << i;
+      EXPECT_FLOAT_EQ(v.v, 0.0625f * float(c.cells[i] / 16)) << c.text << " glyph " << i;
     }
   }
 }

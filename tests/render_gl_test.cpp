@@ -274,6 +274,8 @@ TEST_F(RenderGl, AScreenshotThatCannotBeWrittenIsNotedOnThePicture) {
     lowest = std::max(lowest, y);
   }
   EXPECT_GT(lowest, H * 3 / 4);
+  drawScene();  // again without a tick, as a paused replay draws: the note is not queued twice
+  EXPECT_EQ(renderState.textVertexCount, noteVertices);
   clearNotes();
 }
 

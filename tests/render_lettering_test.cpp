@@ -30,6 +30,8 @@ TEST(Lettering, FontGridHasEachGlyphInItsOwnCell) {
     return n;
   };
   for (int code : {'A', 'W', 'g', '0', '#'}) EXPECT_GT(opaque(code), 12) << static_cast<char>(code);
+  // Latin-1 letters, and the dash and the arrows in cells 0x80 to 0x82.
+  for (int code : {0xE9, 0xC4, 0x80, 0x81, 0x82}) EXPECT_GT(opaque(code), 6) << code;
   for (int code : {0, 32, 10, 127}) EXPECT_EQ(opaque(code), 0) << code;
   // Between glyphs the texture is black and almost transparent.
   const uint8_t* corner = &image[0];

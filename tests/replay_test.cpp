@@ -117,6 +117,43 @@ TEST_F(RunnerReplay, PadInputsReplay) {
   EXPECT_NE(replayed.out.find("\"controllerKind\":5"), std::string::npos) << "pad 1 drives a wrestler";
 }
 
+// A match decided by tick 1000 and a rematch started with Space at tick 1100:
+// --record-dir keeps both, each playing back to the world it was recorded
+// in; --record keeps the first whole.
+TEST_F(RunnerReplay, ARematchKeepsTheMatchBefore) {
+  const std::string run = "--men 2 --clock 7 --ticks 2500 --key 1100:0x39:down --key 1102:0x39:up";
+  const std::string dir = folder + "/kept";
+  CommandRun recorded = runSim(run + " --record-dir " + dir);
+  ASSERT_EQ(recorded.status, 0) << recorded.out;
+  std::vector<std::string> files, endTicks;
+  for (size_t at = 0; (at = recorded.out.find("{\"event\":\"replay\"", at)) != std::string::npos; at++) {
+    const std::string line = recorded.out.substr(at, recorded.out.find('\n', at) - at);
+    files.push_back(nlohmann::json::parse(line)["file"]);
+    endTicks.push_back(field(line, "tick"));
+  }
+  ASSERT_EQ(files.size(), 2u) << recorded.out;
+  EXPECT_EQ(endTicks, (std::vector<std::string>{"1101", "2500"}));
+  for (const std::string& file : files) EXPECT_EQ(file.rfind(dir + "/20", 0), 0u) << file;
+  const uint32_t lengths[] = {1100, 1399};
+  for (size_t i = 0; i < files.size(); i++) {
+    Replay kept;
+    std::string error;
+    ASSERT_TRUE(readReplayFile(files[i], kept, error)) << error;
+    EXPECT_EQ(kept.tickCount, lengths[i]) << files[i];
+    CommandRun replayed = runSim("--replay " + files[i]);
+    EXPECT_EQ(field(endLine(replayed.out), "replayVerified"), "true") << replayed.out;
+    if (i == 1) EXPECT_EQ(field(endLine(replayed.out), "hash"), field(endLine(recorded.out), "hash"));
+  }
+
+  const std::string file = folder + "/first.tbr";
+  ASSERT_EQ(runSim(run + " --record " + file).status, 0);
+  Replay first;
+  std::string error;
+  ASSERT_TRUE(readReplayFile(file, first, error)) << error;
+  EXPECT_EQ(first.tickCount, 1100u);
+  EXPECT_EQ(runSim("--ticks 10 --record " + file + " --record-dir " + dir).status, 2);
+}
+
 TEST_F(RunnerReplay, ABadReplayFileGetsAMessageAndStatusTwo) {
   const std::string good = folder + "/good.tbr";
   ASSERT_EQ(runSim("--ticks 300 --record " + good).status, 0);

@@ -110,7 +110,7 @@ TEST(SimCli, HelpNamesEveryOptionAndRunsNothing) {
   for (const char* option :
        {"--arena N", "--mod FILE", "--editor FILE", "--menu", "--replay FILE", "--men M", "--humans H", "--ai-stand",
         "--clock MS", "--ticks T", "--until-over", "--key TICK", "--click TICK", "--pad TICK", "--pad-axis TICK",
-        "--trace EVERY", "--world", "--sounds", "--bench", "--shot TICK", "--size WxH", "--lights N", "--record FILE",
+        "--trace EVERY", "--world", "--sounds", "--bench", "--shot TICK", "--size WxH", "--lights N", "--record FILE", "--record-dir DIR",
         "--video FILE", "--net-host PORT", "--net-join HOST:PORT", "--net-peers N", "--net-lag MS",
         "--net-loss PERCENT", "--help", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;

@@ -19,8 +19,25 @@ std::string familyFor(const char* fontName) {
   return fontName;
 }
 
-// Latin-1 bytes to UTF-8; control characters are dropped (they have no glyph).
+// True when `text` holds a multi-byte UTF-8 sequence and nothing that is not UTF-8.
+bool multiByteUtf8(const char* text) {
+  bool multi = false;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    if (*p < 0x80) continue;
+    const int length = *p >= 0xF0 && *p < 0xF5 ? 4 : *p >= 0xE0 && *p < 0xF0 ? 3 : *p >= 0xC2 && *p < 0xE0 ? 2 : 0;
+    if (length == 0) return false;
+    for (int i = 1; i < length; ++i)
+      if ((p[i] & 0xC0) != 0x80) return false;
+    p += length - 1;
+    multi = true;
+  }
+  return multi;
+}
+
+// Latin-1 bytes to UTF-8 (text that is UTF-8 already stays as it is);
+// control characters are dropped (they have no glyph).
 std::string utf8FromLatin1(const char* text) {
+  if (multiByteUtf8(text)) return text;
   std::string out;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
     unsigned c = *p;

@@ -103,6 +103,21 @@ void platformCloseMainWindow() {
   SDL_Quit();
 }
 
+// F11 and Alt+Enter: the game's window between full screen and a window.
+// Started in a window, full screen is the desktop's own mode; started full
+// screen, it is the chosen display mode again. The keys stay out of the game.
+static bool fullScreenToggle(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode code = key.keysym.scancode;
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  if (!(code == SDL_SCANCODE_F11 || (alt && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER))))
+    return false;
+  if (key.type == SDL_KEYDOWN && !key.repeat && mainSdlWindow) {
+    const bool full = (SDL_GetWindowFlags(mainSdlWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(mainSdlWindow, full ? 0 : windowed ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN);
+  }
+  return true;
+}
+
 void platformPumpEvents() {
   // The launcher is gone by now; the editor window lives beside the game.
   pumpGtkEvents();
@@ -112,6 +127,7 @@ void platformPumpEvents() {
       // Keys and clicks wait for the next tick boundary (sim/tick_input.h).
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
+        if (fullScreenToggle(event.key)) break;
         int code = setOneScanCode(event.key.keysym.scancode);
         if (code > 0 && code < 256) postInput(keyEvent(event.type == SDL_KEYDOWN, code));
         break;

@@ -23,6 +23,7 @@
 #include "sim/tick_input.h"
 #include "tools/sim/sim_net.h"
 #include "tools/sim/sim_options.h"
+#include "tools/sim/sim_record.h"
 #include "tools/sim/sim_report.h"
 #include "tools/sim/sim_shots.h"
 #include "tools/sim/sim_sounds.h"
@@ -214,10 +215,7 @@ int main(int argc, char** argv) {
   } else if (!o.menu && !editorMode) {
     newMatch();
   }
-  if (!o.recordFile.empty()) {
-    startRecordingMatches(o.recordFile);
-    recordAfterTick();  // takes the match just built
-  }
+  startRunRecording(o);
   if (o.worldEvents) printWorldEvent(0);
   if (!takeShots(o, 0, error)) return fail(error);
 
@@ -251,6 +249,7 @@ int main(int argc, char** argv) {
       applyTickInput(input);
       runFrame(true);
       recordAfterTick();
+      if (!reportKeptReplays(o, ticksRun + 1, error)) return fail(error);
     }
     const double cpuEnd = threadCpuMicros();
     auto end = std::chrono::steady_clock::now();
@@ -271,10 +270,7 @@ int main(int argc, char** argv) {
     ticksRun = rewinder.goBack(ticksRun, o.bench ? &snapshotMicros : nullptr, o.bench ? &restoreMicros : nullptr);
   }
   if (!closeVideo(error)) return fail(error);
-  if (!o.recordFile.empty()) {
-    stopRecordingMatches();
-    if (lastWrittenReplay().empty()) return fail("no match was recorded into '" + o.recordFile + "'");
-  }
+  if (!stopRunRecording(o, ticksRun, error)) return fail(error);
   if (o.worldEvents) printWorldEvent(ticksRun);
   if (o.bench) {
     // Snapshot and restore costs of the world as it ended (or as the rewinds found it).

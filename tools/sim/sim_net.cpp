@@ -16,6 +16,7 @@
 #include "script/arena.h"
 #include "sim/peer_input.h"
 #include "sim/simulation.h"
+#include "tools/sim/sim_record.h"
 #include "tools/sim/sim_report.h"
 
 namespace {
@@ -98,10 +99,7 @@ int runNetworkSim(const SimOptions& o, const std::string& modText, SimInputsForT
   // so that its replay starts as an online match.
   for (int slot = 0; slot < maxWrestlers; slot++) onSlotDriver(slot, m.slots[slot].kind, m.slots[slot].source);
   newMatch();
-  if (!o.recordFile.empty()) {
-    startRecordingMatches(o.recordFile);
-    recordAfterTick();
-  }
+  startRunRecording(o);
   {
     SimJson event;
     event["event"] = "net";
@@ -114,6 +112,7 @@ int runNetworkSim(const SimOptions& o, const std::string& modText, SimInputsForT
   if (o.worldEvents) printWorldEvent(0);
 
   static TickInput local;
+  std::string recordError;
   // Tests make this side's match go its own way here: a key pressed for the
   // host's first player on this machine alone, which no other machine sees.
   const char* divergeAt = std::getenv("GRAPPLER_NET_TEST_DIVERGE_AT");
@@ -146,13 +145,15 @@ int runNetworkSim(const SimOptions& o, const std::string& modText, SimInputsForT
     applyTickInput(input);
     runFrame(true);
     recordAfterTick();
+    if (!reportKeptReplays(o, ticksRun + 1, recordError)) break;
     ++ticksRun;
     session.afterTick(ticksRun, worldHash());
     if (o.traceEvery > 0 && ticksRun % o.traceEvery == 0) printTickEvent(ticksRun);
     if (o.untilOver && world.gameState == StateOver) break;
   }
   session.leave();
-  if (!o.recordFile.empty()) stopRecordingMatches();
+  if (recordError.empty()) stopRunRecording(o, ticksRun, recordError);
+  if (!recordError.empty()) std::fprintf(stderr, "grappler-sim: %s\n", recordError.c_str());
   if (o.worldEvents) printWorldEvent(ticksRun);
   SimNetReport net;
   net.played = true;

@@ -44,6 +44,8 @@ const char* const simUsage =
     "  --size WxH            picture size (default 640x480)\n"
     "  --lights N            1, 2, 4 (default) or 12\n"
     "  --record FILE         the run's match as a replay\n"
+    "  --record-dir DIR      every match of the run as a replay in DIR, named by\n"
+    "                        date and time as the game names them (newest 50 kept)\n"
     "  --video FILE          with --replay: an H.264 video through ffmpeg\n"
     "Online play:\n"
     "  --net-host PORT       host (0: any free port)\n"
@@ -231,6 +233,7 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
       {"bench", false, flag(o.bench)},
       {"sounds", false, flag(o.sounds)},
       {"record", true, [&](const char* v) { o.recordFile = v; return true; }},
+      {"record-dir", true, [&](const char* v) { o.recordDir = v; return true; }},
       {"replay", true, [&](const char* v) { ++sceneChoices; o.replayFile = v; return true; }},
       {"seek", true, [&](const char* v) { return setInt(v, 0, 1000000000L, o.seek); }},
       {"video", true, [&](const char* v) { o.videoFile = v; return true; }},
@@ -282,7 +285,11 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     error = "choose at most one of --arena, --mod, --editor, --menu and --replay";
     return false;
   }
-  if (!o.rewinds.empty() && (!o.recordFile.empty() || !o.replayFile.empty() || o.network())) {
+  if (!o.recordFile.empty() && !o.recordDir.empty()) {
+    error = "choose one of --record and --record-dir";
+    return false;
+  }
+  if (!o.rewinds.empty() && (o.recording() || !o.replayFile.empty() || o.network())) {
     error = "--rewind goes back within one run: it does not go with --record, --replay, --net-host or --net-join";
     return false;
   }
@@ -294,11 +301,11 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     error = "--video needs --replay";
     return false;
   }
-  if (!o.replayFile.empty() && (!o.recordFile.empty() || !o.keys.empty() || !o.clicks.empty() || !o.pads.empty())) {
+  if (!o.replayFile.empty() && (o.recording() || !o.keys.empty() || !o.clicks.empty() || !o.pads.empty())) {
     error = "a replay brings its own inputs: --record, --key, --click and --pad do not go with --replay";
     return false;
   }
-  if (!o.recordFile.empty() && !o.editorFile.empty()) {
+  if (o.recording() && !o.editorFile.empty()) {
     error = "--record records matches; the editor configuration has none";
     return false;
   }

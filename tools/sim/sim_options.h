@@ -58,6 +58,7 @@ struct SimOptions {
   bool bench = false;
   bool sounds = false;      // --sounds: sound and music events
   std::string recordFile;   // --record: the run's match as a replay
+  std::string recordDir;    // --record-dir: every match of the run, kept as the game keeps them
   std::string replayFile;   // --replay: runs a replay instead of a new match
   std::string videoFile;    // --video: the replay rendered to an H.264 file
   int seek = -1;            // --seek: a replay starts after this many of its ticks
@@ -71,6 +72,7 @@ struct SimOptions {
   bool help = false;         // --help: the usage, and nothing run
   bool version = false;      // --version: the version and the build, and nothing run
   bool network() const { return netHostPort >= 0 || !netJoinHost.empty(); }
+  bool recording() const { return !recordFile.empty() || !recordDir.empty(); }
 };
 
 // The usage --help prints: every option.
