@@ -325,6 +325,11 @@ void integrate(Box& box) {
       }
     }
     if (!box.asleep) box.velocity.y += physics.gravity;
+    if (box.position.y < worldBottom) {
+      box.position.y = worldBottom;
+      box.velocity = makeVec3(0, 0, 0);
+      box.angularVelocity = makeVec3(0, 0, 0);
+    }
   }
   box.impactLevel *= impactDecay;
 }
