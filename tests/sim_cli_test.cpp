@@ -84,6 +84,22 @@ TEST(SimCli, NonFiniteValuesAreWrittenAsNull) {
   EXPECT_TRUE(refused.at("world", 0)["error"].is_string()) << refused.at("world", 0);
 }
 
+// A wrestler far from the origin is reported where it is, not at the origin
+// where the controller's clamped centre would put it.
+TEST(SimCli, FarWrestlersAreReportedWhereTheyAre) {
+  const std::string path = writeTestFile(".tbm",
+                                         "man(vec(1500,0,0),vec(0,0,1),0);\n"
+                                         "man(vec(0,0,-2500),vec(0,0,1),0);\n");
+  SimOutput run = runSimEvents("--mod " + path + " --men 2 --ticks 2 --trace 1");
+  std::remove(path.c_str());
+  ASSERT_EQ(run.status, 0) << run.otherLines;
+  const auto men = run.at("tick", 2)["men"];
+  ASSERT_EQ(men.size(), 2u) << run.at("tick", 2);
+  EXPECT_NEAR(men[0]["com"][0].get<float>(), 1500.0f, 1.0f) << men[0];
+  EXPECT_NEAR(men[0]["com"][1].get<float>(), 13.0f, 2.0f) << men[0];
+  EXPECT_NEAR(men[1]["com"][2].get<float>(), -2500.0f, 1.0f) << men[1];
+}
+
 TEST(SimCli, BadArgumentsGiveOneLineAndStatusTwo) {
   for (const char* args : {"--bogus", "--ticks", "--ticks -1", "--ticks 12x", "--ticks=", "--arena 6",
                            "--men 0", "--humans 3", "--key 5:1:sideways", "--key 5:300:down",
