@@ -12,6 +12,10 @@ match is followed by the next. From the trace it reports:
   - non-finite values (a null in the trace, or a run that failed);
   - wrestlers that sank into the water (gait 14), with run and tick.
 
+Rematches hide what happens long after a bout, so it also runs four
+computers in the dojo for 12000 ticks without a rematch, --after-bout clocks
+in each AI mode (default 20), and reports wrestlers that sink there.
+
 Then it plays two computers in the dojo over --fair-clocks clocks (default
 128) until the bout is over and reports each one's share of the wins.
 
@@ -32,12 +36,12 @@ SPACE_EVERY = 1500
 TRACE_EVERY = 10
 
 
-def run_command(sim, arena, men, stand, clock, ticks):
+def run_command(sim, arena, men, stand, clock, ticks, rematches=True):
     cmd = [sim, "--arena", str(arena), "--men", str(men), "--clock", str(clock),
            "--ticks", str(ticks), "--trace", str(TRACE_EVERY)]
     if stand:
         cmd.append("--ai-stand")
-    for k in range(SPACE_EVERY, ticks, SPACE_EVERY):
+    for k in range(SPACE_EVERY, ticks if rematches else 0, SPACE_EVERY):
         cmd += ["--key", f"{k}:0x39:down", "--key", f"{k + 1}:0x39:up"]
     return cmd
 
@@ -53,10 +57,10 @@ def has_null(value):
 
 
 def soak_run(args, spec):
-    arena, men, stand, clock = spec
-    cmd = run_command(args.sim, arena, men, stand, clock, args.ticks)
+    arena, men, stand, clock, ticks, rematches = spec
+    cmd = run_command(args.sim, arena, men, stand, clock, ticks, rematches)
     out = subprocess.run(cmd, capture_output=True, text=True)
-    name = f"arena {arena} men {men} {'stand' if stand else 'walk'} clock {clock}"
+    name = f"arena {arena} men {men} {'stand' if stand else 'walk'} clock {clock} ticks {ticks}"
     result = {"name": name, "failed": out.returncode != 0, "nonfinite": [], "gait14": [],
               "matches": 0, "decided": 0, "longest": 0, "undecided": []}
     placed, state, flagged = 0, 0, False
@@ -103,12 +107,14 @@ def main():
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--first-clock", type=int, default=0)
     parser.add_argument("--stuck-after", type=int, default=6000)
+    parser.add_argument("--after-bout", type=int, default=20)
     parser.add_argument("--fair-clocks", type=int, default=128)
     args = parser.parse_args()
 
     runs = max(1, round(args.hours * TICKS_PER_HOUR / args.ticks))
     combos = list(itertools.product(range(6), (2, 3, 4), (False, True)))
-    specs = [combos[i % len(combos)] + (args.first_clock + i * 7919 % 100003,) for i in range(runs)]
+    specs = [combos[i % len(combos)] + (args.first_clock + i * 7919 % 100003, args.ticks, True) for i in range(runs)]
+    specs += [(0, 4, stand, clock, 12000, False) for clock in range(args.after_bout) for stand in (False, True)]
     with ThreadPoolExecutor(args.jobs) as pool:
         results = list(pool.map(lambda s: soak_run(args, s), specs))
 
@@ -131,8 +137,8 @@ def main():
         if problems:
             found = True
             print(f"{r['name']}: " + "; ".join(problems))
-    hours = runs * args.ticks / TICKS_PER_HOUR
-    print(f"{runs} runs, {hours:.2f} game hours: {total['matches']} matches, {total['decided']} decided, "
+    hours = sum(spec[4] for spec in specs) / TICKS_PER_HOUR
+    print(f"{len(specs)} runs, {hours:.2f} game hours: {total['matches']} matches, {total['decided']} decided, "
           f"longest from placement to decided {longest} ticks")
     print(f"undecided {sum(len(r['undecided']) for r in results)}, "
           f"runs with non-finite values {sum(1 for r in results if r['nonfinite'] or r['failed'])}, "
