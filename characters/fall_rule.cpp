@@ -4,6 +4,7 @@
 #include "characters/build_man.h"
 #include "characters/measure.h"
 #include "characters/routine.h"
+#include "characters/water.h"
 #include "physics/box.h"
 #include "sim/simulation.h"
 
@@ -31,8 +32,11 @@ void evaluateFall(Man& man, Man& opponent) {
   // A wrestler whose body is no longer a number has fallen: it touches
   // nothing any more, yet must neither stay up nor win.
   bool broken = hasNonFinitePart(man);
+  // Off the arena and down into the water there is no ground to touch, but
+  // that wrestler is out as surely as one lying on the floor.
+  bool sunk = !broken && man.bodies[PartPelvis]->position.y <= waterLevel + 1.5f;
   if (world.matchStartTick < tick - 50 && world.gameState != StateWaiting) {
-    bool fell = broken;
+    bool fell = broken || sunk;
     for (int i = 0; i < manBodyCount; i++)
       if (!mayTouchGround(i) && man.bodies[i]->lastGroundTick >= tick - 1) fell = true;
     if (fell) {

@@ -4,7 +4,10 @@
 #include "sim/character_state.h"
 
 // Mass-weighted mean position; (0, 0, 0) when it lies more than 1000 from the origin.
+// The controller relies on that clamp; what reports where a wrestler is uses trueMassCentre.
 Vec3 massCentre(const Man& man);
+// Mass-weighted mean position, wherever it lies.
+Vec3 trueMassCentre(const Man& man);
 // Mass-weighted mean velocity, per step.
 Vec3 massCentreVelocity(const Man& man);
 // Angular momentum about point c for a frame moving with velocity u.

@@ -36,6 +36,11 @@ void placeMen() {
   for (int& p : world.placeOf) p = -1;
   world.menRemaining = n;
   world.tickCount = 0;
+  // Whoever is built first must see its opponent's controller as it will be:
+  // a computer facing a computer may open with a turn, and that must not
+  // depend on which of the two was built first.
+  for (int i = 0; i < n && i < maxWrestlers; i++)
+    world.wrestlers[i].controllerKind = slotControllerKind(i, i < h ? i : 2);
   int used = 0;
   for (int i = 0; i < n; i++) {
     Vec3 p = makeVec3(0, 5, -15);
@@ -58,6 +63,7 @@ void placeMen() {
     man.action = world.gameState == StateHiddenPart ? ActionFree : ActionWaiting;
     man.controllerKind = slotControllerKind(i, i < h ? i : 2);
   }
+  for (int i = used; i < maxWrestlers; i++) world.wrestlers[i].controllerKind = 0;
   world.wrestlerCount = used;
 }
 

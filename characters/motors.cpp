@@ -39,8 +39,10 @@ void driveMotors() {
   storeSolverBodies();
 }
 
+Vec3 trueMassCentre(const Man& man) { return massWeightedMean(man, &Box::position); }
+
 Vec3 massCentre(const Man& man) {
-  Vec3 c = massWeightedMean(man, &Box::position);
+  Vec3 c = trueMassCentre(man);
   if (lengthSquared(c) > 1000000.0f) return makeVec3(0, 0, 0);
   return c;
 }

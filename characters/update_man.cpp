@@ -328,7 +328,17 @@ void runStep(Man& man, Man* opponentSlot) {
   step.turnCommand = man.turnInput;
 
   // 11. The step values start fresh (ManStep's initial values).
-  if (man.gait == GaitDown && man.action < 5) man.action = 0;
+  // A wrestler who goes down before the bout has begun starts its opening
+  // over once up again: left free, a computer would hold its start signal,
+  // which leaves a free wrestler's legs limp, and never reach the line.
+  if (man.gait == GaitDown && man.action < 5) {
+    if (world.gameState != StateWaiting) {
+      man.action = ActionFree;
+    } else if (man.action != ActionWaiting) {
+      man.action = ActionWaiting;
+      man.actionTimer = 0;
+    }
+  }
 
   // 12. Routine and push.
   runAction(man, step, *opponent);

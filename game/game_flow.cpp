@@ -18,6 +18,11 @@ GameHooks gameHooks;
 namespace {
 const char* loadedArenaText = nullptr;
 
+// Every opening is over well within this (computers give the start signal
+// by tick 600, keyboard players' hands go down by themselves after 700 more);
+// a match still waiting this long has wrestlers that cannot reach the line.
+constexpr int stuckWaitTicks = 3600;
+
 void showCursor(bool shown) {
   if (gameHooks.cursorShown) gameHooks.cursorShown(shown);
 }
@@ -82,8 +87,14 @@ void gameTick() {
   }
   // Space starts the next match on any tick, drawn or not, so that the
   // simulation does not depend on which ticks the clock lets us draw.
-  if (world.gameState == StateOver && world.input.keyPressed[scan::Space]) newMatch();
+  if (matchMayRestart() && world.input.keyPressed[scan::Space]) newMatch();
   world.input.keyPressed[scan::Space] = 0;
+}
+
+bool matchMayRestart() {
+  if (world.gameState == StateOver) return true;
+  return world.gameState == StateWaiting && !editorMode && world.wrestlerCount > 0 &&
+         world.tickCount > stuckWaitTicks;
 }
 
 void enterMenu() {

@@ -22,6 +22,10 @@ void seedVariation(uint64_t milliseconds);
 // pads, the world step, the menu or the hidden part, Esc and the rematch.
 // Call it in the simulation's float mode (sim/float_mode.h).
 void gameTick();
+// Whether Space starts the next match now: after a decided match, or when a
+// match has waited so long without beginning that it never will (outside the
+// editor, whose arena is rebuilt by editing it).
+bool matchMayRestart();
 // To the menu scene, or in the editor configuration to the editor's arena.
 void enterMenu();
 // A match from menCount, humanCount and arenaIndex.

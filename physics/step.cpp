@@ -58,7 +58,8 @@ ContactRow contactRows[maxContactPoints];
 
 void prepareContacts() {
   for (int i = 0; i < stepScratch.contactCount; i++) {
-    const ContactPoint& c = stepScratch.contactPoints[i];
+    ContactPoint& c = stepScratch.contactPoints[i];
+    c.closingSpeed = dot(sub(velocityAt(*c.boxA, c.point), velocityAt(*c.boxB, c.point)), c.normal);
     Mat3 inverseK = inverseSymmetric(addMat(responseMatrix(*c.boxA, c.point), responseMatrix(*c.boxB, c.point)));
     contactRows[i] = ContactRow{laneColumns(inverseK), lanes(sub(c.point, c.boxA->position)),
                                 lanes(sub(c.point, c.boxB->position)), lanes(c.normal), lanes(c.impulse),
@@ -122,12 +123,59 @@ void solveContacts(int iteration) {
   activeContactCount = kept;
 }
 
-// Gives back a quarter of the solved impulse of points [from, to) of a group.
+// A box built into another this step: its contacts may pull against one
+// another, and their impulses say nothing about how fast it should move.
+bool isSqueezed(const Box& box) {
+  return !box.isStatic && stepScratch.deepCount[&box - physics.boxes] > 0;
+}
+
+// A free box built into another leaves it no faster than the push-apart
+// allows: the solve may stop it, but what it adds to the speed the box had
+// is cut to maxPenaltySpeed.
+Vec3 velocityBeforeSolve[maxBoxes];
+
+void keepSqueezedSpeeds() {
+  for (int i = 0; i < physics.boxCount; i++) velocityBeforeSolve[i] = physics.boxes[i].velocity;
+}
+
+void limitSqueezedSpeeds() {
+  for (int i = 0; i < physics.boxCount; i++) {
+    Box& box = physics.boxes[i];
+    if (box.partners || box.disabled || !isSqueezed(box)) continue;
+    float before = std::sqrt(lengthSquared(velocityBeforeSolve[i]));
+    float after = std::sqrt(lengthSquared(box.velocity));
+    float most = before + maxPenaltySpeed;
+    if (after > most) box.velocity = scale(box.velocity, most / after);
+  }
+}
+
+// Gives back a quarter of the solved impulse of points [from, to) of a group:
+// the box that breaks yields, and the pair meets as if the contact had pushed
+// less. For a squeezed box, whose impulses run far beyond anything that
+// stopped it, giving back lets the pair close at most a quarter as fast as it
+// did before the solve, plus what the push-apart of an overlap allows, rather
+// than hurl the box's fragments away.
 void takeBackQuarter(int from, int to) {
+  if (from >= to) return;
+  const ContactPoint& f = stepScratch.contactPoints[from];
+  float inverseMassSum = f.boxA->invMass + f.boxB->invMass;
+  Vec3 total = makeVec3(0, 0, 0);
+  float closing = 0.0f;
+  for (int i = from; i < to; i++) {
+    const ContactPoint& c = stepScratch.contactPoints[i];
+    addTo(total, c.impulse);
+    closing = std::fmax(closing, c.closingSpeed);
+  }
+  float share = 0.25f;
+  float gain = share * std::sqrt(lengthSquared(total)) * inverseMassSum;
+  float allowed = share * closing + maxPenaltySpeed;
+  if (isSqueezed(*f.boxA) || isSqueezed(*f.boxB)) {
+    if (gain > allowed) share *= allowed / gain;
+  }
   for (int i = from; i < to; i++) {
     ContactPoint& c = stepScratch.contactPoints[i];
-    applyImpulseAt(*c.boxA, c.point, scale(c.impulse, 0.25f));
-    applyImpulseAt(*c.boxB, c.point, scale(c.impulse, -0.25f));
+    applyImpulseAt(*c.boxA, c.point, scale(c.impulse, share));
+    applyImpulseAt(*c.boxB, c.point, scale(c.impulse, -share));
   }
 }
 
@@ -298,7 +346,9 @@ void solve(MotorSource motors) {
     solveJointRows();
     driveMotorRows();
   }
+  keepSqueezedSpeeds();
   storeSolverBodies();
+  limitSqueezedSpeeds();
   storeContactImpulses();
   storeJointImpulses();
   groupAndCache();
@@ -325,6 +375,11 @@ void integrate(Box& box) {
       }
     }
     if (!box.asleep) box.velocity.y += physics.gravity;
+    if (box.position.y < worldBottom) {
+      box.position.y = worldBottom;
+      box.velocity = makeVec3(0, 0, 0);
+      box.angularVelocity = makeVec3(0, 0, 0);
+    }
   }
   box.impactLevel *= impactDecay;
 }

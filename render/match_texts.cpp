@@ -1,5 +1,6 @@
 #include "render/match_texts.h"
 
+#include "game/game_flow.h"
 #include "render/text.h"
 #include "sim/pad_input.h"
 #include "sim/simulation.h"
@@ -51,7 +52,7 @@ void queueMatchTexts() {
   int kinds[maxWrestlers] = {2, 2, 2, 2};
   for (int w = 0; w < world.wrestlerCount; ++w) kinds[w] = world.wrestlers[w].controllerKind;
   queueStandings(world.wrestlerCount, kinds);
-  if (world.gameState == StateOver) queueText(-0.8f, 0.55f, "Space to restart game", 0xc0c0c0c0u);
+  if (matchMayRestart()) queueText(-0.8f, 0.55f, "Space to restart game", 0xc0c0c0c0u);
   if (world.gameState == StateWaiting) {
     queueText(0.2f, 0.6f,
              "Player 1: arrow keys\n UP         - walk\n LEFT/RIGHT - turn\n"

@@ -192,6 +192,45 @@ TEST_F(CharactersBuild, PlaceMenPairsOpponentsByPlayerCount) {
   }
 }
 
+// A wrestler's draws depend on whether its opponent is a computer, not on
+// whether that opponent happens to be built before it: two computers facing
+// each other draw alike whichever comes first.
+TEST_F(CharactersBuild, PlaceMenDrawsAsIfTheOpponentWereBuilt) {
+  struct Case {
+    int n, h;
+    bool computerOpponent[4];
+  } cases[] = {
+      {2, 0, {true, true}},
+      {4, 0, {true, true, true, true}},
+      {2, 1, {true, false}},
+      {3, 0, {false, true, true}},  // wrestler 0 is its own opponent until the fight picks one
+  };
+  for (const Case& c : cases) {
+    for (int seed = 0; seed < 16; seed++) {
+      SCOPED_TRACE(testing::Message() << "n " << c.n << " h " << c.h << " seed " << seed);
+      clearJointTable();
+      clearBoxTable();
+      world.menCount = c.n;
+      world.humanCount = c.h;
+      world.variationRandom.seed(seed, 1000);
+      RandomGenerator expected = world.variationRandom;
+      placeMen();
+      ASSERT_EQ(world.wrestlerCount, c.n);
+      for (int i = 0; i < c.n; i++) {
+        const Man& man = world.wrestlers[i];
+        expected.next();
+        expected.next();
+        expected.next();
+        int turnTicks = 0;
+        if (expected.next() < 0.5f && c.computerOpponent[i]) turnTicks = static_cast<int>(expected.next() * 120);
+        expected.next();
+        EXPECT_EQ(man.aiTurnTicks, turnTicks) << "wrestler " << i;
+      }
+      EXPECT_EQ(world.variationRandom.next(), expected.next()) << "draws consumed";
+    }
+  }
+}
+
 TEST_F(CharactersBuild, ArenaStartSpotsLimitTheWrestlers) {
   world.arenaIndex = 2;
   world.startSpotCount = 2;

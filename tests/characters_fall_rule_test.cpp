@@ -7,6 +7,7 @@
 #include "characters/fall_rule.h"
 #include "characters/men.h"
 #include "characters/routine.h"
+#include "characters/water.h"
 #include "game/game_flow.h"
 #include "physics/box_table.h"
 #include "physics/joints.h"
@@ -153,6 +154,27 @@ TEST_F(FallRule, UncountedWorldWritesNoStandingOutsideTheTable) {
 // A wrestler whose body is no longer a number has fallen once the fall rule
 // is armed, and is never placed first: not as the last one up, not as the
 // winner of the bout it broke in afterwards.
+// A wrestler off the arena and down in the water touches no ground there and
+// still loses; while waiting nobody does.
+TEST_F(FallRule, SinkingIntoTheWaterIsAFall) {
+  place(2);
+  world.wrestlers[1].bodies[PartPelvis]->position.y = waterLevel + 1.6f;
+  evaluate(1);
+  EXPECT_EQ(world.wrestlers[1].lost, 0) << "just above the water";
+  world.wrestlers[1].bodies[PartPelvis]->position.y = waterLevel + 1.5f;
+  evaluate(1);
+  EXPECT_EQ(world.wrestlers[1].lost, 1);
+  EXPECT_EQ(world.gameState, StateOver);
+  evaluate(0);
+  EXPECT_EQ(world.placeOf[0], 0);
+
+  place(2);
+  world.gameState = StateWaiting;
+  world.wrestlers[0].bodies[PartPelvis]->position.y = waterLevel - 500;
+  evaluate(0);
+  EXPECT_EQ(world.wrestlers[0].lost, 0);
+}
+
 TEST_F(FallRule, BrokenBodyFallsAndNeverWins) {
   auto breakBody = [](int w) { world.wrestlers[w].bodies[PartChest]->velocity.y = std::nanf(""); };
 

@@ -169,6 +169,26 @@ TEST(CharactersMatch, ComputerMatchesEndWithFullStandings) {
   }
 }
 
+// Three on the seesaw: two start on one end, the plank tips at once and all
+// three fall off before the bout. Each gets up and goes through its opening
+// again (it must not stay free, holding its start signal with limp legs), so
+// the bout begins below the plank and is decided; so too with two keyboard
+// players holding their start keys from the first tick.
+TEST(CharactersMatch, WrestlersFallenBeforeTheBoutOpenItAgain) {
+  const char* cases[] = {"--clock 0", "--clock 77", "--humans 2 --key 1:0x50:down --key 1:0x1F:down"};
+  for (const char* c : cases) {
+    SCOPED_TRACE(c);
+    SimRun run = runSim(std::string("--arena 3 --men 3 --ticks 20000 --until-over --trace 50 ") + c);
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.end.value("state", -1), 2) << run.end;
+    TickTrace last = parseTick(run.end);
+    for (int p = 0; p < 3; p++) EXPECT_NE(last.placeOf[p], -1) << run.end;
+    for (size_t m = 0; m < 3; m++) EXPECT_TRUE(everDown(run, m)) << "wrestler " << m << " fell off the plank";
+    for (const TickTrace& t : run.ticks)
+      for (size_t i = 0; i < t.men.size(); i++) ASSERT_NE(t.men[i].gait, 14) << "wrestler " << i << ", tick " << t.tick;
+  }
+}
+
 // After the bout the computers wander the dojo in either mode, but never off
 // the end of its floor into the void below (where they would swim for ever).
 // Both clocks lost wrestlers that way before the walking and the outward push

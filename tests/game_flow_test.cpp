@@ -1,13 +1,16 @@
 // The game states and the latches of a tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/app_state.h"
 #include "app/frame.h"
 #include "game/game_flow.h"
+#include "render/match_texts.h"
 #include "sim/character_state.h"
 #include "sim/simulation.h"
 
@@ -62,6 +65,43 @@ TEST_F(GameFlow, SpaceOutsideTheOverStateIsClearedOnADrawnTick) {
   runFrame(true);
   EXPECT_EQ(world.input.keyPressed[scan::Space], 0);
   EXPECT_EQ(world.gameState, StateWaiting);
+}
+
+// A match whose wrestlers cannot reach the line would wait for ever: after
+// half a minute of waiting Space restarts it, and the prompt says so.
+TEST_F(GameFlow, AMatchWaitingTooLongRestartsWithSpace) {
+  std::vector<std::string> texts;
+  static std::vector<std::string>* sink;
+  sink = &texts;
+  void (*savedSink)(float, float, const char*, uint32_t) = matchTextSink;
+  matchTextSink = [](float, float, const char* text, uint32_t) { sink->push_back(text); };
+  auto prompted = [&] {
+    texts.clear();
+    queueMatchTexts();
+    return std::find(texts.begin(), texts.end(), "Space to restart game") != texts.end();
+  };
+  newMatch();
+  world.tickCount = 3599;  // the tick about to run is 3600: not yet
+  EXPECT_FALSE(prompted());
+  onKeyDown(scan::Space);
+  runFrame(true);
+  EXPECT_EQ(world.tickCount, 3600);
+  EXPECT_FALSE(prompted());
+  EXPECT_EQ(world.input.keyPressed[scan::Space], 0) << "a press too early is not kept";
+  runFrame(true);
+  EXPECT_TRUE(prompted());
+  onKeyDown(scan::Space);
+  runFrame(true);
+  EXPECT_EQ(world.gameState, StateWaiting);
+  EXPECT_EQ(world.tickCount, 0) << "a new match was placed";
+  EXPECT_EQ(world.wrestlerCount, 3);
+
+  // The editor's arena is restarted by editing it, never by Space.
+  editorMode = 1;
+  world.tickCount = 5000;
+  EXPECT_FALSE(matchMayRestart());
+  editorMode = 0;
+  matchTextSink = savedSink;
 }
 
 TEST_F(GameFlow, OneComputerWrestlerIsTheHiddenPartInEveryArena) {

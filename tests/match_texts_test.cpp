@@ -25,6 +25,7 @@ class MatchTexts : public ::testing::Test {
     savedSink = matchTextSink;
     matchTextSink = record;
     world.gameState = StateFighting;
+    world.tickCount = 0;
     for (int& p : world.placeOf) p = -1;
     world.humanCount = 0;
   }

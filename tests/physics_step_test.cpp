@@ -48,6 +48,33 @@ TEST_F(PhysicsStep, BoxInMidAirFalls) {
   EXPECT_LT(box->position.y, 5.0f);
 }
 
+// Nothing falls for ever: a box and a jointed pair that miss every floor stop
+// at the world's bottom, with finite poses however long they lie there.
+TEST_F(PhysicsStep, FallingOutOfTheWorldEndsAtItsBottom) {
+  Box* box = createBox(makeVec3(1, 1, 1), makeVec3(0, worldBottom + 30, 0), 0, 0.0625f);
+  box->velocity = makeVec3(3, -40, 0);
+  box->angularVelocity = makeVec3(0.2f, 0, 0);
+  Box* upper = createBox(makeVec3(0.3f, 1, 0.3f), makeVec3(50, 20, 0), 0, 0.0625f);
+  Box* lower = createBox(makeVec3(0.3f, 1, 0.3f), makeVec3(50, 18, 0), 0, 0.0625f);
+  Vec3 down = makeVec3(0, -1, 0), side = makeVec3(1, 0, 0);
+  addJoint(upper, lower, makeVec3(0, -1, 0), makeVec3(0, 1, 0), down, down, side, side, 0, 0.25f, 0.1f);
+  linkJoints();
+  runSteps(1);
+  EXPECT_EQ(box->position.y, worldBottom);
+  EXPECT_EQ(lengthSquared(box->velocity), 0.0f);
+  EXPECT_EQ(lengthSquared(box->angularVelocity), 0.0f);
+  for (int i = 0; i < 30; i++) {
+    runSteps(1000);
+    for (const Box* b : {box, upper, lower}) {
+      ASSERT_TRUE(std::isfinite(b->position.x) && std::isfinite(b->position.y) && std::isfinite(b->position.z));
+      ASSERT_GE(b->position.y, worldBottom);
+      ASSERT_LT(lengthSquared(b->velocity), 15.0f * 15.0f);  // a fall of 10000 reaches 14 a step
+    }
+  }
+  EXPECT_LT(upper->position.y, worldBottom + 3);
+  EXPECT_LT(lengthSquared(upper->velocity), 0.01f);
+}
+
 TEST_F(PhysicsStep, DroppedBoxRestsAndSleepsOnTheGround) {
   addGround();
   Box* box = createBox(makeVec3(1, 0.5f, 1.5f), makeVec3(0, -7, 0), 0, 0.0625f);

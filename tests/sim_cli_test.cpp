@@ -3,6 +3,7 @@
 
 #include "tests/command_runner.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -82,6 +83,47 @@ TEST(SimCli, NonFiniteValuesAreWrittenAsNull) {
   SimOutput refused = runSimEvents("--mod " + refusedPath + " --world --ticks 1");
   std::remove(refusedPath.c_str());
   EXPECT_TRUE(refused.at("world", 0)["error"].is_string()) << refused.at("world", 0);
+}
+
+// A wrestler far from the origin is reported where it is, not at the origin
+// where the controller's clamped centre would put it.
+TEST(SimCli, FarWrestlersAreReportedWhereTheyAre) {
+  const std::string path = writeTestFile(".tbm",
+                                         "man(vec(1500,0,0),vec(0,0,1),0);\n"
+                                         "man(vec(0,0,-2500),vec(0,0,1),0);\n");
+  SimOutput run = runSimEvents("--mod " + path + " --men 2 --ticks 2 --trace 1");
+  std::remove(path.c_str());
+  ASSERT_EQ(run.status, 0) << run.otherLines;
+  const auto men = run.at("tick", 2)["men"];
+  ASSERT_EQ(men.size(), 2u) << run.at("tick", 2);
+  EXPECT_NEAR(men[0]["com"][0].get<float>(), 1500.0f, 1.0f) << men[0];
+  EXPECT_NEAR(men[0]["com"][1].get<float>(), 13.0f, 2.0f) << men[0];
+  EXPECT_NEAR(men[1]["com"][2].get<float>(), -2500.0f, 1.0f) << men[1];
+}
+
+// A start spot inside a fixed block and seven slabs built in one spot: the
+// wrestler squeezed in the block breaks, slabs break, fragments are made
+// inside one another and inside the block. None may be hurled: in five
+// seconds every box stays within reach of a free fall, near where it began.
+TEST(SimCli, BoxesBuiltIntoOneAnotherAreNotHurled) {
+  const std::string path = writeTestFile(".tbm",
+                                         "addbox(vec(30,30,30),vec(0,20,0),0,1);\n"
+                                         "repeat(7){ addbox(vec(8,0.3,8),vec(0,60,0),0,0); breakability(50); };\n"
+                                         "man(vec(0,0,0),vec(0,0,1),0);\n"
+                                         "man(vec(0,60,-40),vec(0,0,1),0);\n");
+  SimOutput run = runSimEvents("--mod " + path + " --men 2 --ticks 600 --world");
+  std::remove(path.c_str());
+  ASSERT_EQ(run.status, 0) << run.otherLines;
+  const auto end = run.at("world", 600);
+  ASSERT_FALSE(end.is_null());
+  ASSERT_GT(end["boxes"].size(), run.at("world", 0)["boxes"].size()) << "something broke";
+  for (const auto& box : end["boxes"]) {
+    const auto& p = box["pos"];
+    ASSERT_TRUE(p[0].is_number() && p[1].is_number() && p[2].is_number()) << box;
+    float x = p[0], y = p[1], z = p[2];
+    EXPECT_LT(std::sqrt(x * x + z * z), 150.0f) << box;
+    EXPECT_GT(y, -10.0f - 0.0049f * 600 * 600) << box;  // a free fall of 600 steps from the floor
+  }
 }
 
 TEST(SimCli, BadArgumentsGiveOneLineAndStatusTwo) {

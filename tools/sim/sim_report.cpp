@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/app_state.h"
+#include "characters/measure.h"
 #include "sim/simulation.h"
 #include "game/world_hash.h"
 #include "physics/box.h"
@@ -24,7 +25,7 @@ SimJson men() {
   for (int i = 0; i < world.wrestlerCount; i++) {
     const Man& m = world.wrestlers[i];
     SimJson man;
-    man["com"] = vec3(m.centreOfMass);
+    man["com"] = vec3(trueMassCentre(m));  // centreOfMass reads (0, 0, 0) once far away
     man["headY"] = m.bodies[2]->position.y;
     man["gait"] = m.gait;
     man["action"] = m.action;
