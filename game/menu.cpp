@@ -133,6 +133,7 @@ void arenaPageAction(int tag) {
 // A box thrown from behind the camera at the point on the signs' plane
 // (x = -84) that the click points at.
 void throwAtClick() {
+  world.menuThrown = 1;
   Vec3 d = clickRay();
   Vec3 eye = world.cameraPosition;
   Vec3 target = sub(eye, scale(d, (eye.x + 84) / d.x));
@@ -189,5 +190,12 @@ void menuTick() {
     }
     world.input.clickX = -1;  // a click during the cool-down is forgotten
   }
-  if (world.input.escapePressed) world.quitAsked = 1;
+  // Esc on the arena page goes back to the main signs; on the main page it quits.
+  if (world.input.escapePressed && world.menuPage != 0) {
+    world.input.escapePressed = 0;
+    world.menuPage = 0;
+    buildMenu();
+  } else if (world.input.escapePressed) {
+    world.quitAsked = 1;
+  }
 }

@@ -88,6 +88,7 @@ void queueHiddenPartTexts() {
 
 void queueMenuTexts() {
   queueText(-0.2f, 0.56f, "Tumblefolk", 0xc08080ffu);
+  if (!world.menuThrown) queueText(-0.38f, 0.48f, "Click a sign to throw a box at it", 0xe0ffffffu);
   queueText(0.27f, -0.5f, "\"Tested on party animals\"", 0xc0ffffffu);
   queueText(-0.85f, -0.5f, GRAPPLER_WEB_ADDRESS, 0xc0ffffffu);
 }

@@ -37,6 +37,7 @@ struct GameFlowState {
   int menuPage = 0;               // which set of signs hangs on the rack
   int selectedMenuItem = 0;       // tag of the first sign that broke, 0 = none
   int menuFade = 255;             // fade counter, 255 = full brightness
+  uint8_t menuThrown = 0;         // a box has been thrown at the signs (the menu's hint goes)
 
   // How the scene looks, which the tick decides and the picture only reads.
   uint32_t sceneBrightness = 0xFFFFFF;  // 0x00RRGGBB the picture is multiplied by

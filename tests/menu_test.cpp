@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "app/frame.h"
+#include "game/game_flow.h"
 #include "game/menu.h"
 #include "physics/box.h"
 #include "render/render_state.h"
@@ -143,6 +144,21 @@ TEST_F(Menu, AiModeSignFlipsTheModeAndItsLabel) {
   for (int i = 0; i < world.boxCount; ++i)
     if (world.boxes[i].tag == 34) sign = &world.boxes[i];
   EXPECT_FLOAT_EQ(sign->textureOrigin.y - walkLine, 2.953125f);  // one label line further
+}
+
+TEST_F(Menu, EscapeOnTheArenaPageGoesBackToTheMainSigns) {
+  world.menuPage = 1;
+  enterMenu();
+  ticks(10);
+  onKeyDown(scan::Escape);
+  onKeyUp(scan::Escape);
+  ticks(1);
+  EXPECT_EQ(quitRequested, 0);
+  EXPECT_EQ(world.menuPage, 0);
+  EXPECT_EQ(countTag(33), 1);  // the main page's "Arena selection" hangs again
+  onKeyDown(scan::Escape);
+  ticks(1);
+  EXPECT_EQ(quitRequested, 1);
 }
 
 TEST_F(Menu, EscapeQuitsEvenDuringTheFade) {

@@ -72,7 +72,7 @@ TEST_F(RenderScenes, MenuDojoAndEveryArenaDrawAtEveryLightSetting) {
     int settle; // ticks before the picture
   };
   const Scene scenes[] = {{"menu", -2, 300},         {"dojo", 0, 60},        {"Kitchen party", 1, 60},
-                          {"Roof dancers", 2, 60},   {"play seesaw", 3, 60}, {"Up on the stage", 4, 60},
+                          {"Roof dancers", 2, 60},   {"Play seesaw", 3, 60}, {"Up on the stage", 4, 60},
                           {"I go downstairs", 5, 60}};
   for (const Scene& scene : scenes) {
     world.menCount = 2;

@@ -183,7 +183,7 @@ TEST(SimCli, ArenaErrorsShowInTheWorldEvent) {
 
 namespace {
 
-// A click that sends the thrown box into the "You and 2 comp." sign: it
+// A click that sends the thrown box into the "You & 2 comp." sign: it
 // breaks, the picture fades, and a match with three wrestlers, one of them
 // the player's, begins.
 TEST(SimCli, MenuClickBreaksASignAndStartsItsMatch) {

@@ -95,7 +95,7 @@ TEST(SimPad, AnUnpluggedPadsWrestlerGoesBackToTheComputer) {
 }
 
 // The stick takes the cross from the window's middle (512, 384) to (535, 328),
-// where A throws a box into the "You and 2 comp." sign, as a click there does.
+// where A throws a box into the "You & 2 comp." sign, as a click there does.
 TEST(SimPad, OnTheMenuAPadsStickAndABreakASign) {
   CommandRun run = runSim(
       "--menu --ticks 400 --trace 100 --pad-axis 190:0:leftx:31744 --pad-axis 193:0:leftx:0 "
