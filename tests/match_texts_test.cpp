@@ -119,6 +119,7 @@ TEST_F(MatchTexts, HiddenPartHelpDisappearsAfterAThousandTicks) {
 }
 
 TEST_F(MatchTexts, MenuShowsTitleMottoAndAddress) {
+  world.menuThrown = 1;
   queueMenuTexts();
   ASSERT_EQ(queued.size(), 3u);
   EXPECT_EQ(queued[0].text, "Tumblefolk");
@@ -129,6 +130,17 @@ TEST_F(MatchTexts, MenuShowsTitleMottoAndAddress) {
   EXPECT_FLOAT_EQ(queued[1].x, 0.27f);
   EXPECT_FLOAT_EQ(queued[2].x, -0.85f);
   EXPECT_FLOAT_EQ(queued[2].y, -0.5f);
+}
+
+TEST_F(MatchTexts, MenuSaysHowToChooseUntilTheFirstThrow) {
+  world.menuThrown = 0;
+  queueMenuTexts();
+  ASSERT_EQ(queued.size(), 4u);
+  EXPECT_EQ(queued[1].text, "Click a sign to throw a box at it");
+  queued.clear();
+  world.menuThrown = 1;
+  queueMenuTexts();
+  for (const auto& q : queued) EXPECT_NE(q.text, "Click a sign to throw a box at it");
 }
 
 }  // namespace
