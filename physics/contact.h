@@ -15,7 +15,7 @@ struct ContactPoint {
   Box* boxB;
   int32_t iterationsLeft;  // solver iterations still due
   uint8_t warmStarted;     // 1 if impulse came from the previous step's cache
-  float closingSpeed;      // how fast A and B met at the point before this step's solve
+  float closingSpeed;      // how fast A and B met at the point before this step's solve (squeezed pairs only, else 0)
 };
 
 struct PenaltyForce {

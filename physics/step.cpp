@@ -56,10 +56,19 @@ struct ContactRow {
 
 ContactRow contactRows[maxContactPoints];
 
+// A box built into another this step: its contacts may pull against one
+// another, and their impulses say nothing about how fast it should move.
+bool isSqueezed(const Box& box) {
+  return !box.isStatic && stepScratch.deepCount[&box - physics.boxes] > 0;
+}
+
 void prepareContacts() {
   for (int i = 0; i < stepScratch.contactCount; i++) {
     ContactPoint& c = stepScratch.contactPoints[i];
-    c.closingSpeed = dot(sub(velocityAt(*c.boxA, c.point), velocityAt(*c.boxB, c.point)), c.normal);
+    // Only a squeezed pair's give-back reads it (takeBackQuarter).
+    c.closingSpeed = isSqueezed(*c.boxA) || isSqueezed(*c.boxB)
+                         ? dot(sub(velocityAt(*c.boxA, c.point), velocityAt(*c.boxB, c.point)), c.normal)
+                         : 0.0f;
     Mat3 inverseK = inverseSymmetric(addMat(responseMatrix(*c.boxA, c.point), responseMatrix(*c.boxB, c.point)));
     contactRows[i] = ContactRow{laneColumns(inverseK), lanes(sub(c.point, c.boxA->position)),
                                 lanes(sub(c.point, c.boxB->position)), lanes(c.normal), lanes(c.impulse),
@@ -121,12 +130,6 @@ void solveContacts(int iteration) {
     applyImpulseAtLever(solverBodies[c.b], c.leverB, delta);
   }
   activeContactCount = kept;
-}
-
-// A box built into another this step: its contacts may pull against one
-// another, and their impulses say nothing about how fast it should move.
-bool isSqueezed(const Box& box) {
-  return !box.isStatic && stepScratch.deepCount[&box - physics.boxes] > 0;
 }
 
 // A free box built into another leaves it no faster than the push-apart
