@@ -6,10 +6,10 @@
 #include "platform/platform.h"
 #include "sim/simulation.h"
 
-int quitRequested;
-int64_t nextTick;
-int tickRate;
-uint8_t cursorShown;
+int quitRequested = 0;
+int64_t nextTick = 0;
+int tickRate = 120;
+uint8_t cursorShown = 1;
 
 void resetAppState() {
   windowed = 0;
@@ -32,13 +32,6 @@ void resetAppState() {
   shadowsOn = 1;
   soundOn = 0;
 }
-
-namespace {
-// Static initialisation of the values above, before main runs.
-struct InitialValues {
-  InitialValues() { resetAppState(); }
-} initialValues;
-}  // namespace
 
 void setCursorShown(uint8_t show) {
   if (show == cursorShown) return;

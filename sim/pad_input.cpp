@@ -61,12 +61,6 @@ void resetPadInput() {
   world.input.padCrossX = world.input.padCrossY = -1;
 }
 
-namespace {
-struct InitialPadValues {
-  InitialPadValues() { resetPadInput(); }
-} initialPadValues;
-}  // namespace
-
 void onPadAttached(int pad) {
   if (!validPad(pad)) return;
   std::memset(&world.input.pads[pad], 0, sizeof world.input.pads[pad]);
