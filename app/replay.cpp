@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "app/app_state.h"
 #include "app/atomic_file.h"
 #include "app/frame.h"
+#include "app/user_paths.h"
 #include "game/camera.h"
 #include "game/game_flow.h"
 #include "game/world_hash.h"
@@ -422,16 +422,8 @@ bool writeReplayFile(const std::string& path, const Replay& replay) {
 }
 
 std::string replayDirectory() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  std::string base;
-  if (xdg && xdg[0] == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !home[0]) return "";
-    base = std::string(home) + "/.local/share";
-  }
-  return base + "/Fernwick/Tumblefolk/replays";
+  const std::string data = userDataFolder();
+  return data.empty() ? "" : data + "/replays";
 }
 
 namespace {
