@@ -99,6 +99,15 @@ inline std::string writeTestFile(const std::string& suffix, const std::string& t
   return path;
 }
 
+// The runner on an arena file holding `text` (written beside the test's other
+// files and removed afterwards), with `args` after its --mod.
+inline SimOutput runSimOnArenaText(const std::string& text, const std::string& args) {
+  const std::string path = writeTestFile(".tbm", text);
+  SimOutput run = runSimEvents("--mod " + path + " " + args);
+  std::remove(path.c_str());
+  return run;
+}
+
 // The whole content of a file; empty when it cannot be read.
 inline std::string readWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -10,12 +10,7 @@
 
 namespace {
 
-SimOutput runSimOnArena(const std::string& text) {
-  const std::string path = writeTestFile(".tbm", text);
-  SimOutput run = runSimEvents("--mod " + path + " --ticks 1 --world");
-  std::remove(path.c_str());
-  return run;
-}
+SimOutput runSimOnArena(const std::string& text) { return runSimOnArenaText(text, "--ticks 1 --world"); }
 
 TEST(ScriptSim, TheWorldEventShowsAnArenaFilesErrorAndItsEmptyWorld) {
   const SimOutput run = runSimOnArena("addbox(vec(1,1,1),vec(0,5,0),0,0); vec(1,2)");

@@ -67,11 +67,9 @@ TEST(SimCli, EscapeInTheMenuQuits) {
 // Values JSON cannot hold are null, and the line stays strict JSON. (A start
 // spot that is not finite is refused, so the box is where one shows.)
 TEST(SimCli, NonFiniteValuesAreWrittenAsNull) {
-  const std::string path = writeTestFile(".tbm",
-                                         "addbox(vec(1,1,1),vec(0,5,1/0),0,0);\n"
-                                         "man(vec(0,0,-9),vec(0,0,1),0);\n");
-  SimOutput run = runSimEvents("--mod " + path + " --men 1 --world --ticks 2 --trace 1");
-  std::remove(path.c_str());
+  SimOutput run = runSimOnArenaText("addbox(vec(1,1,1),vec(0,5,1/0),0,0);\n"
+                                    "man(vec(0,0,-9),vec(0,0,1),0);\n",
+                                    "--men 1 --world --ticks 2 --trace 1");
   ASSERT_EQ(run.status, 0) << run.otherLines;
   const auto world = run.at("world", 0);
   ASSERT_FALSE(world.is_null());
@@ -79,20 +77,16 @@ TEST(SimCli, NonFiniteValuesAreWrittenAsNull) {
   EXPECT_TRUE(world["boxes"][1]["pos"][2].is_null()) << world["boxes"][1];
   ASSERT_EQ(world["startSpots"].size(), 1u);
   EXPECT_EQ(world["startSpots"][0][2], -9);
-  const std::string refusedPath = writeTestFile(".tbm", "man(vec(0,0,1/0),vec(0,0,1),0);\n");
-  SimOutput refused = runSimEvents("--mod " + refusedPath + " --world --ticks 1");
-  std::remove(refusedPath.c_str());
+  SimOutput refused = runSimOnArenaText("man(vec(0,0,1/0),vec(0,0,1),0);\n", "--world --ticks 1");
   EXPECT_TRUE(refused.at("world", 0)["error"].is_string()) << refused.at("world", 0);
 }
 
 // A wrestler far from the origin is reported where it is, not at the origin
 // where the controller's clamped centre would put it.
 TEST(SimCli, FarWrestlersAreReportedWhereTheyAre) {
-  const std::string path = writeTestFile(".tbm",
-                                         "man(vec(1500,0,0),vec(0,0,1),0);\n"
-                                         "man(vec(0,0,-2500),vec(0,0,1),0);\n");
-  SimOutput run = runSimEvents("--mod " + path + " --men 2 --ticks 2 --trace 1");
-  std::remove(path.c_str());
+  SimOutput run = runSimOnArenaText("man(vec(1500,0,0),vec(0,0,1),0);\n"
+                                    "man(vec(0,0,-2500),vec(0,0,1),0);\n",
+                                    "--men 2 --ticks 2 --trace 1");
   ASSERT_EQ(run.status, 0) << run.otherLines;
   const auto men = run.at("tick", 2)["men"];
   ASSERT_EQ(men.size(), 2u) << run.at("tick", 2);
@@ -106,13 +100,11 @@ TEST(SimCli, FarWrestlersAreReportedWhereTheyAre) {
 // inside one another and inside the block. None may be hurled: in five
 // seconds every box stays within reach of a free fall, near where it began.
 TEST(SimCli, BoxesBuiltIntoOneAnotherAreNotHurled) {
-  const std::string path = writeTestFile(".tbm",
-                                         "addbox(vec(30,30,30),vec(0,20,0),0,1);\n"
-                                         "repeat(7){ addbox(vec(8,0.3,8),vec(0,60,0),0,0); breakability(50); };\n"
-                                         "man(vec(0,0,0),vec(0,0,1),0);\n"
-                                         "man(vec(0,60,-40),vec(0,0,1),0);\n");
-  SimOutput run = runSimEvents("--mod " + path + " --men 2 --ticks 600 --world");
-  std::remove(path.c_str());
+  SimOutput run = runSimOnArenaText("addbox(vec(30,30,30),vec(0,20,0),0,1);\n"
+                                    "repeat(7){ addbox(vec(8,0.3,8),vec(0,60,0),0,0); breakability(50); };\n"
+                                    "man(vec(0,0,0),vec(0,0,1),0);\n"
+                                    "man(vec(0,60,-40),vec(0,0,1),0);\n",
+                                    "--men 2 --ticks 600 --world");
   ASSERT_EQ(run.status, 0) << run.otherLines;
   const auto end = run.at("world", 600);
   ASSERT_FALSE(end.is_null());
@@ -152,7 +144,7 @@ TEST(SimCli, HelpNamesEveryOptionAndRunsNothing) {
   for (const char* option :
        {"--arena N", "--mod FILE", "--editor FILE", "--menu", "--replay FILE", "--men M", "--humans H", "--ai-stand",
         "--clock MS", "--ticks T", "--until-over", "--key TICK", "--click TICK", "--pad TICK", "--pad-axis TICK",
-        "--trace EVERY", "--world", "--sounds", "--bench", "--shot TICK", "--size WxH", "--lights N", "--record FILE", "--record-dir DIR",
+        "--trace EVERY", "--world", "--sounds", "--bench", "--shot TICK", "--size WxH", "--lights N", "--record FILE", "--record-dir DIR", "--rewind T:K", "--seek TICK",
         "--video FILE", "--net-host PORT", "--net-join HOST:PORT", "--net-peers N", "--net-lag MS",
         "--net-loss PERCENT", "--help", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
