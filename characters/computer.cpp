@@ -2,6 +2,8 @@
 // opponent is the balance controller's turning; nothing here steers.
 #include "characters/computer.h"
 
+#include <cmath>
+
 #include "characters/body_plan.h"
 #include "characters/floor_ahead.h"
 #include "characters/gait.h"
@@ -14,6 +16,7 @@
 
 int32_t computerCommands(Man& man, Man& opponent) {
   const Box& pelvis = *man.bodies[PartPelvis];
+  man.aiHeadingHome = 0;
   if (world.gameState == StateHiddenPart) {
     if (pelvis.lastContactTick == world.tickCount && world.tickCount > 10 && man.gait == GaitStanding &&
         man.action == ActionFree)
@@ -70,10 +73,26 @@ int32_t computerCommands(Man& man, Man& opponent) {
   } else if (world.gameState == StateOver) {
     if (world.aiStand == 1) q &= ~CommandWalk;
     else if (world.tickCount % 400 > 200) q |= CommandWalk;
-    // Nothing is at stake any more: rather than walk or lunge off the edge of
-    // the floor, stand and turn until the floor goes on ahead.
-    if (!floorAhead(man, Z, floorLookAhead))
+    // Nothing is at stake any more. Near the end of the world's floor, turn
+    // the shorter way towards the middle of the floor and walk back in once
+    // facing it; turning takes steps, so waiting until the floor ends just
+    // ahead is too late. Elsewhere, rather than walk or lunge off a drop,
+    // stand and turn until the floor goes on ahead.
+    Vec3 middle;
+    if (voidNear(man, voidMargin, middle)) {
+      man.aiHeadingHome = 1;
+      Vec3 t = sub(middle, pelvis.position);
+      t.y = 0;
+      float distance = std::sqrt(lengthSquared(t));
+      q &= ~(CommandWalk | CommandPushBoth | CommandPushOne);
+      if (dot(Z, t) > 0.8f * distance) {
+        if (world.aiStand != 1) q |= CommandWalk;
+      } else {
+        q |= Z.x * t.z - Z.z * t.x > 0 ? CommandTurnPlus : CommandTurnMinus;
+      }
+    } else if (!floorAhead(man, Z, floorLookAhead)) {
       q = (q & ~(CommandWalk | CommandPushBoth | CommandPushOne)) | CommandTurnPlus;
+    }
   }
   return q;
 }

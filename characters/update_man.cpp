@@ -120,7 +120,9 @@ void turn(Man& man, ManStep& step, const Man& opponent) {
   if (a * a > 0.0016f) a = std::copysign(0.04f, a);
   if (std::isnan(a)) a = 0;
   a += step.turnCommand;
-  if (man.controllerKind != 2 || man.action == 4 || man.action == 1 || man.action == 2)
+  // A computer turning back from the end of the floor looks where it goes,
+  // not at its opponent.
+  if (man.controllerKind != 2 || man.action == 4 || man.action == 1 || man.action == 2 || man.aiHeadingHome)
     a = step.turnCommand;
   a *= step.turnEnable;
   man.turnRate = a;

@@ -59,6 +59,7 @@ struct Man {
   int32_t aiOneHanded;           // computer: 1 = every push is one-handed
   int32_t aiWalkDelay;           // computer: fight ticks before the first walk
   int32_t aiTurnTicks;           // computer: fight ticks spent turning instead of walking
+  int32_t aiHeadingHome;         // computer, after the bout: turning back from the end of the floor
 };
 
 struct CharacterState {

@@ -191,13 +191,15 @@ TEST(CharactersMatch, WrestlersFallenBeforeTheBoutOpenItAgain) {
 
 // After the bout the computers wander the dojo in either mode, but never off
 // the end of its floor into the void below (where they would swim for ever).
-// Both clocks lost wrestlers that way before the walking and the outward push
-// of a decided bout learned where the floor ends.
+// The first two clocks lost wrestlers that way before the walking and the
+// outward push of a decided bout learned where the floor ends; the third one
+// (wrestler 3 turning on the spot a few steps from the end, each step carrying
+// it further out) before a computer near the end turned back to the middle.
 TEST(CharactersMatch, ComputersStayOnTheFloorAfterTheBout) {
   struct Case {
     const char* mode;
     int clock, ticks;
-  } cases[] = {{"", 4, 7000}, {"--ai-stand", 5, 10000}};
+  } cases[] = {{"", 4, 7000}, {"--ai-stand", 5, 10000}, {"", 24, 6600}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "clock " << c.clock << " " << c.mode);
     SimRun run = runSim(std::string("--men 4 --humans 0 --trace 50 ") + c.mode + " --clock " +
