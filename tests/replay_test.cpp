@@ -142,7 +142,9 @@ TEST_F(RunnerReplay, ARematchKeepsTheMatchBefore) {
     EXPECT_EQ(kept.tickCount, lengths[i]) << files[i];
     CommandRun replayed = runSim("--replay " + files[i]);
     EXPECT_EQ(field(endLine(replayed.out), "replayVerified"), "true") << replayed.out;
-    if (i == 1) EXPECT_EQ(field(endLine(replayed.out), "hash"), field(endLine(recorded.out), "hash"));
+    if (i == 1) {
+      EXPECT_EQ(field(endLine(replayed.out), "hash"), field(endLine(recorded.out), "hash"));
+    }
   }
 
   const std::string file = folder + "/first.tbr";
