@@ -1,7 +1,7 @@
-// Playing online in the game window: the same lockstep session as the
-// runner's --net-host and --net-join, driving the live loop. A tick runs only
-// when every machine's input for it is here; until then the window shows
-// whom it waits for.
+// Playing online in the game window: the same session and rollback as the
+// runner's --net-host and --net-join, driving the live loop. Ticks run when
+// due with a guess of the others' keys; only a machine too far behind makes
+// the window wait, and then it shows whom it waits for.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +15,7 @@
 #include "game/game_flow.h"
 #include "game/world_hash.h"
 #include "net/lockstep.h"
+#include "net/rollback.h"
 #include "net/pad_keys.h"
 #include "platform/platform.h"
 #include "render/scene.h"
@@ -142,38 +143,31 @@ bool buildMatch() {
   return true;
 }
 
+
+void runWindowTick(int, const TickInput& input, bool again, bool draw) {
+  applyTickInput(input);
+  if (again) runTickAgain();
+  else runFrame(draw);
+}
+
+// A confirmed tick, the world as it stood right after it.
+void confirmWindowTick(int tick, const TickInput& input) {
+  recordBeforeTick(input);
+  recordAfterTick();
+  session.afterTick(tick + 1, worldHash());
+}
+
 void playMatch() {
-  const uint64_t start = platformMilliseconds();
-  int ticksRun = 0;
-  static TickInput input;
+  RollbackHooks hooks;
+  hooks.runTick = runWindowTick;
+  hooks.confirmed = confirmWindowTick;
+  static RollbackPlay play(session, hooks);
+  uint64_t start = platformMilliseconds();
   for (;;) {
     const Keys keys = takeKeys(true);
     if (keys.escape) return;
-    const uint64_t now = platformMilliseconds();
-    int64_t due = static_cast<int64_t>((now - start) * 120 / 1000);
-    if (ticksRun >= due) {
-      session.pump();
-      platformSleepUntil(start + (static_cast<uint64_t>(ticksRun) + 1) * 1000 / 120);
-      continue;
-    }
-    // Drawn: the last due tick; a backlog runs undrawn.
-    bool ran = false;
-    while (ticksRun < due) {
-      session.sendInputs(ticksRun);
-      if (!session.ready(ticksRun)) break;
-      const TickInput& tick = session.inputs(ticksRun);
-      input.count = 0;
-      input.dropped = 0;
-      for (int i = 0; i < tick.count; i++) input.add(tick.events[i]);
-      recordBeforeTick(input);
-      applyTickInput(input);
-      runFrame(ticksRun + 1 == due);
-      recordAfterTick();
-      ++ticksRun;
-      session.afterTick(ticksRun, worldHash());
-      ran = true;
-    }
-    if (session.stopped() && !session.ready(ticksRun)) {
+    play.reconcile();
+    if (session.stopped()) {
       // The match cannot go on: say why until the player leaves.
       std::fprintf(stderr, "grappler: %s\n", session.stopReason().c_str());
       stopRecordingMatches();
@@ -183,10 +177,25 @@ void playMatch() {
       }
       return;
     }
-    if (!ran || ticksRun < due) {
-      const uint64_t late = platformMilliseconds();
+    const uint64_t now = platformMilliseconds();
+    const int due = static_cast<int>((now - start) * 120 / 1000);
+    if (play.present() >= due) {
+      platformSleepUntil(start + (static_cast<uint64_t>(play.present()) + 1) * 1000 / 120);
+      continue;
+    }
+    // Drawn: the last due tick; a backlog runs undrawn.
+    bool ran = false;
+    while (play.present() < due && play.canAdvance()) {
+      session.sendInputs(play.present());
+      play.advance(play.present() + 1 == due);
+      ran = true;
+    }
+    // Far ahead of the others: slow down a little until they catch up.
+    const int explained = session.roundTripMs() * 120 / 1000 + session.delay() + 6;
+    if (play.ahead() > explained) start += 1;
+    if (!ran) {
       drawNotice("Waiting for " + session.waitingName() + " ...");
-      platformSleepUntil(late + 15);
+      platformSleepUntil(platformMilliseconds() + 5);
     }
   }
 }

@@ -399,11 +399,11 @@ void LockstepSession::startMatch() {
     out_.yourSource = s;
     send(p.enet, out_);
     p.active = true;
-    p.nextInput = delay_;
+    p.nextInput = 0;
     p.refilled = now;
   }
   enet_host_flush(enet_);
-  nextSend_ = delay_;
+  nextSend_ = 0;
   started_ = true;
 }
 
@@ -430,9 +430,9 @@ void LockstepSession::joinerReceives(const NetMessage& m) {
       match_.clock = m.clock;
       std::copy(m.slots, m.slots + maxWrestlers, match_.slots);
       for (int s = 0; s < maxInputSources; s++) match_.names[s] = m.names[s];
-      delay_ = m.delay;
-      nextSend_ = delay_;
+      nextSend_ = 0;
       started_ = true;
+      chooseDelay();
       return;
     case NetRefuse: stop("the host refused: " + m.reason, 0); return;
     case NetTick:
@@ -445,8 +445,19 @@ void LockstepSession::joinerReceives(const NetMessage& m) {
         b.count = 0;
         b.dropped = 0;
         for (int i = 0; i < m.eventCount; i++) b.add(m.events[i]);
+        // A machine leaving: its wrestlers turn into computers.
+        for (int i = 0; i < m.eventCount && m.tick > 0; i++) {
+          const InputEvent& e = m.events[i];
+          if (e.kind != InputSlotDriver || e.x != 2 || e.code >= maxWrestlers) continue;
+          SlotDriver& slot = match_.slots[e.code];
+          if (slot.kind >= 0 && slot.kind < 2 && slot.source > 0 && slot.source < maxInputSources &&
+              !gone_[slot.source]) {
+            gone_[slot.source] = true;
+            if (stopReason_.empty()) leftCount_ += 1;
+          }
+          slot = {2, 0};
+        }
       }
-      delay_ = m.delay;
       nextBundle_ += 1;
       announcedWaiting_ = 255;
       return;
@@ -485,7 +496,9 @@ void LockstepSession::addLocal(const InputEvent& e) {
 
 void LockstepSession::sendInputs(int tick) {
   if (!started_ || stopped()) return;
+  if (tick % 60 == 0) chooseDelay();
   while (nextSend_ <= tick + delay_) {
+    sent_[nextSend_ % ring] = local_;
     if (hosting_) {
       PeerTick& slot = pending_[0][nextSend_ % ring];
       slot = local_;
@@ -537,7 +550,6 @@ bool LockstepSession::assemble(int tick) {
       for (int i = 0; i < slot.count; i++) b.add(slot.events[i]);
     slot.count = 0;
   }
-  if (tick % 30 == 0) adaptDelay(tick);
   out_.type = NetTick;
   out_.tick = static_cast<uint32_t>(tick);
   out_.delay = delay_;
@@ -550,54 +562,59 @@ bool LockstepSession::assemble(int tick) {
   return true;
 }
 
-void LockstepSession::adaptDelay(int) {
-  // The longest round trip among the machines, in ticks, and some room for
-  // the host's and the joiner's own tick lengths.
-  // A lost datagram costs about a round trip plus its spread before ENet
-  // sends it again, so the spread counts too.
+int LockstepSession::roundTripMs() const {
   uint32_t rtt = 0;
-  for (int s = 1; s < maxInputSources; s++)
-    if (peers_[s].active && peers_[s].enet)
-      rtt = std::max(rtt, peers_[s].enet->roundTripTime + 2 * peers_[s].enet->roundTripTimeVariance);
-  int wanted = static_cast<int>((uint64_t(rtt) * 120 + 999) / 1000) + 3;
-  wanted = std::clamp(wanted, 2, maxNetDelay);
-  if (wanted > delay_) delay_ = wanted;
-  else if (wanted < delay_ - 2) delay_ -= 1;
+  if (hosting_) {
+    for (int s = 1; s < maxInputSources; s++)
+      if (peers_[s].active && peers_[s].enet) rtt = std::max(rtt, peers_[s].enet->roundTripTime);
+  } else if (hostPeer_) {
+    rtt = hostPeer_->roundTripTime;
+  }
+  return static_cast<int>(rtt);
 }
 
-bool LockstepSession::ready(int tick) {
-  if (!started_) return false;
-  // Ticks the host has sent still run after it has gone, unless the match went apart.
-  if (!hosting_ && tick < nextBundle_ && desyncs_ == 0) return true;
-  if (stopped()) return false;
+void LockstepSession::chooseDelay() {
+  // A key that acts a tick or two late is hardly felt, and it spares the
+  // corrections of a long round trip.
+  const int rtt = roundTripMs();
+  delay_ = rtt < 40 ? 0 : rtt < 140 ? 1 : maxLocalDelay;
+}
+
+void LockstepSession::predict(int tick, TickInput& out) const {
+  out.count = 0;
+  out.dropped = 0;
+  if (tick >= nextSend_) return;
+  const PeerTick& mine = sent_[tick % ring];
+  for (int i = 0; i < mine.count; i++) out.add(mine.events[i]);
+}
+
+void LockstepSession::service() {
+  if (!started_ || stopped()) {
+    serve(0);
+    return;
+  }
   serve(0);
-  if (!hosting_ && tick < nextBundle_ && desyncs_ == 0) return true;
-  if (stopped()) return false;
-  if (hosting_) {
-    if (tick < nextBundle_) return true;
-    if (tick == nextBundle_ && assemble(tick)) return true;
-    const uint64_t now = monotonicMs();
-    if (waitingFor_ > 0 && now - waitingSince_ > announceWaitingMs && announcedWaiting_ != waitingFor_) {
-      announcedWaiting_ = waitingFor_;
-      out_.type = NetWaiting;
-      out_.waitingFor = waitingFor_;
-      for (int s = 1; s < maxInputSources; s++)
-        if (peers_[s].active) send(peers_[s].enet, out_);
-    }
-    if (waitingFor_ > 0 && now - waitingSince_ > silentPeerMs) dropPeer(waitingFor_, "no inputs for too long");
-    return false;
+  if (!hosting_) {
+    waitingFor_ = announcedWaiting_ != 255 && announcedWaiting_ != match_.mySource ? announcedWaiting_ : -1;
+    return;
   }
-  if (tick < nextBundle_) {
-    waitingFor_ = -1;
-    return true;
+  if (stopped()) return;
+  while (assemble(nextBundle_)) {
   }
-  waitingFor_ = announcedWaiting_ != 255 && announcedWaiting_ != match_.mySource ? announcedWaiting_ : 0;
-  return false;
+  const uint64_t now = monotonicMs();
+  if (waitingFor_ > 0 && now - waitingSince_ > announceWaitingMs && announcedWaiting_ != waitingFor_) {
+    announcedWaiting_ = waitingFor_;
+    out_.type = NetWaiting;
+    out_.waitingFor = waitingFor_;
+    for (int s = 1; s < maxInputSources; s++)
+      if (peers_[s].active) send(peers_[s].enet, out_);
+  }
+  if (waitingFor_ < 0 && announcedWaiting_ != 255) announcedWaiting_ = 255;
+  if (waitingFor_ > 0 && now - waitingSince_ > silentPeerMs) dropPeer(waitingFor_, "no inputs for too long");
 }
 
 void LockstepSession::afterTick(int ticksRun, uint64_t hash) {
   ticksRun_ = ticksRun;
-  if (hosting_) announcedWaiting_ = 255;
   if (ticksRun % netHashInterval != 0 || stopped()) return;
   if (hosting_) {
     hashes_[(ticksRun / netHashInterval) % 64] = hash;

@@ -3,15 +3,16 @@
 // only their inputs and each simulates the same world from the same start.
 //
 // The host is the hub: every joining machine sends its players' keys for
-// tick T + D while it runs tick T (D: the input delay), and the host, once
-// it holds every machine's input for a tick, sends the tick's whole input
-// list to all and runs it. A machine runs a tick only with that list. What
-// must happen at the same tick everywhere (the slot table at the start, a
-// leaving machine's wrestlers turning into computer wrestlers) travels as an
-// input in the list, so every machine applies it at the tick the host chose.
+// tick T + D while it runs tick T (D: its input delay, 0 to 2 ticks after
+// its measured round trip), and the host, once it holds every machine's
+// input for a tick, sends the tick's whole input list to all: the tick is
+// confirmed. Machines do not wait for it: they run ahead on a guess and
+// correct themselves when the list comes (net/rollback.h). What must happen
+// at the same tick everywhere (the slot table at the start, a leaving
+// machine's wrestlers turning into computer wrestlers) travels as an input
+// in the list, so every machine applies it at the tick the host chose.
 //
-// D starts at 6 ticks; the host moves it after the measured round trip and
-// announces it with each tick. World hashes are compared every 120 ticks; a
+// World hashes of confirmed ticks are compared every 120 ticks; a
 // difference stops the match. Messages from other machines are untrusted:
 // each is checked, and a machine that sends a bad one, floods, or stays
 // silent too long is dropped.
@@ -24,7 +25,7 @@
 #include "net/net_protocol.h"
 #include "sim/tick_input.h"
 
-constexpr int initialNetDelay = 6;
+constexpr int maxLocalDelay = 2;
 constexpr int netHashInterval = 120;
 
 // What the host decides.
@@ -77,11 +78,17 @@ class LockstepSession {
   void addLocal(const InputEvent& e);
   // before tick `tick`: sends this machine's inputs for the ticks up to tick + D;
   void sendInputs(int tick);
-  // serves the network; true once the inputs of `tick` are all here;
-  bool ready(int tick);
+  // serves the network (the host confirms the ticks it can);
+  void service();
+  // the ticks confirmed so far (0 .. confirmedTicks() - 1) and their inputs;
+  int confirmedTicks() const { return nextBundle_; }
   const TickInput& inputs(int tick) const { return bundles_[tick % ring]; }
-  // after `ticksRun` ticks: the world hash, exchanged every netHashInterval ticks.
+  // the guess for a tick not confirmed yet: this machine's own inputs alone;
+  void predict(int tick, TickInput& out) const;
+  // after `ticksRun` confirmed ticks: the world hash, exchanged every netHashInterval ticks.
   void afterTick(int ticksRun, uint64_t hash);
+  // The round trip to the other machines (the host: the longest), in ms.
+  int roundTripMs() const;
 
   // The machine a tick is waiting for, or -1, and its name.
   int waitingFor() const { return waitingFor_; }
@@ -131,7 +138,7 @@ class LockstepSession {
   bool assemble(int tick);
   void checkHash(int source, int tick, uint64_t hash);
   void stop(const std::string& reason, int tick);
-  void adaptDelay(int tick);
+  void chooseDelay();
   int sourceOf(ENetPeer* p) const;
 
   bool hosting_ = false;
@@ -146,7 +153,9 @@ class LockstepSession {
   std::string myName_;
   NetMatch match_;
   Peer peers_[maxInputSources];
-  int delay_ = initialNetDelay;
+  int delay_ = 0;
+  PeerTick sent_[ring];   // this machine's inputs by tick, as sent
+  bool gone_[maxInputSources] = {};  // joiner: machines seen leaving
   int nextSend_ = 0;      // the tick this machine's next inputs are for
   PeerTick local_;        // this machine's inputs not sent yet
   PeerTick pending_[maxInputSources][ring];  // host: each machine's inputs by tick

@@ -186,7 +186,7 @@ bool decodeNetMessage(const uint8_t* data, size_t size, NetMessage& m, std::stri
       m.clock = r.u32("clock");
       if (m.sources < 2 || m.sources > maxInputSources) r.fail("bad number of machines");
       if (m.yourSource < 1 || m.yourSource >= m.sources) r.fail("bad source");
-      if (m.delay < 1 || m.delay > maxNetDelay) r.fail("bad delay");
+      if (m.delay < 0 || m.delay > maxNetDelay) r.fail("bad delay");
       if (m.arenaIndex < -1 || m.arenaIndex > 5) r.fail("bad arena");
       if (m.men < 1 || m.men > maxWrestlers) r.fail("bad number of wrestlers");
       if (m.humans > 2 || m.humans > m.men) r.fail("bad number of players");
@@ -214,7 +214,7 @@ bool decodeNetMessage(const uint8_t* data, size_t size, NetMessage& m, std::stri
     case NetTick: {
       m.tick = r.u32("tick");
       m.delay = int(r.u8("delay"));
-      if (m.delay < 1 || m.delay > maxNetDelay) r.fail("bad delay");
+      if (m.delay < 0 || m.delay > maxNetDelay) r.fail("bad delay");
       readEvents(r, m, int(r.u16("count")), maxBundleEvents);
       break;
     }

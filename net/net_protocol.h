@@ -26,7 +26,7 @@
 #include "sim/tick_input.h"
 
 constexpr uint32_t netMagic = 0x504E4654;  // "TFNP"
-constexpr uint16_t netProtocolVersion = 1;
+constexpr uint16_t netProtocolVersion = 2;
 constexpr int maxNetNameLength = 32;
 constexpr int maxNetBuildLength = 96;
 constexpr int maxNetDelay = 60;                 // ticks
