@@ -12,12 +12,14 @@
 // machine's wrestlers turning into computer wrestlers) travels as an input
 // in the list, so every machine applies it at the tick the host chose.
 //
-// World hashes of confirmed ticks are compared every 120 ticks; a
-// difference stops the match. Messages from other machines are untrusted:
+// World hashes of confirmed ticks are compared every 120 ticks, the host's
+// being the reference: a joining machine whose hash differs is told and
+// leaves; the others play on. Messages from other machines are untrusted:
 // each is checked, and a machine that sends a bad one, floods, or stays
 // silent too long is dropped.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <enet/enet.h>
 
@@ -65,6 +67,8 @@ class LockstepSession {
             const LinkFaults& faults, std::string& error);
   uint16_t port() const { return port_; }
   bool hosting() const { return hosting_; }
+  // The match's tick when this machine came in (0 unless it joined a running match).
+  int startTick() const { return startTick_; }
 
   // Before the match: serves the network. The host starts the match when
   // `startNow` is set (with whoever has joined); a joiner when the host's
@@ -120,6 +124,14 @@ class LockstepSession {
     uint64_t refilled = 0;
     int stashedTick = -1;   // a hash that came before the host's own
     uint64_t stashedHash = 0;
+    int ackBundle = 0;      // the confirmed ticks it holds
+    uint64_t lastHeard = 0;
+    uint64_t lastSent = 0;
+    int sentBundles = -1;   // nextBundle_ and its nextInput when last sent
+    int sentInputAck = -1;
+    int sentAckBundle = -1;
+    int joinTick = -1;      // joined a running match: takes over takeSlots at this tick
+    int takeSlots[2] = {-1, -1};
   };
   struct PeerTick {
     int count = 0;
@@ -131,6 +143,12 @@ class LockstepSession {
   void hostReceives(int source, const NetMessage& m);
   void joinerReceives(const NetMessage& m);
   void send(ENetPeer* to, const NetMessage& m);
+  void sendStream(ENetPeer* to, const NetMessage& m);
+  void keepUp();
+  void limitStrangers(uint32_t address);
+  void joinLate(ENetPeer* from, const NetMessage& hello);
+  void sendBundles(int source);
+  void sendMyInputs();
   void refuse(ENetPeer* to, const std::string& reason);
   void dropPeer(int source, const std::string& why);
   void peerGone(int source);
@@ -156,6 +174,13 @@ class LockstepSession {
   int delay_ = 0;
   PeerTick sent_[ring];   // this machine's inputs by tick, as sent
   bool gone_[maxInputSources] = {};  // joiner: machines seen leaving
+  int ackedInput_ = 0;    // joiner: its inputs the host holds
+  int sentUpTo_ = -1;     // joiner: nextSend_ and nextBundle_ when last sent
+  int sentAck_ = -1;
+  uint64_t lastHeard_ = 0, lastSent_ = 0;  // joiner: from and to the host
+  std::string pendingStop_;  // joiner: the host stopped; the ticks it confirmed before still come
+  int pendingStopTick_ = 0;
+  uint64_t pendingStopSince_ = 0;
   int nextSend_ = 0;      // the tick this machine's next inputs are for
   PeerTick local_;        // this machine's inputs not sent yet
   PeerTick pending_[maxInputSources][ring];  // host: each machine's inputs by tick
@@ -171,4 +196,9 @@ class LockstepSession {
   int leftCount_ = 0;
   uint64_t connectDeadline_ = 0;
   NetMessage in_, out_;
+  SlotDriver startSlots_[maxWrestlers] = {};  // the slot table tick 0 applies
+  std::vector<InputEvent> history_;  // host: every confirmed tick's inputs, for machines joining later
+  std::vector<uint32_t> historyEnd_;
+  int startTick_ = 0;  // joiner: the match's tick when it came in
+  std::vector<ENetPeer*> leaving_;  // host: machines sent away, their last message on its way
 };

@@ -114,7 +114,7 @@ int runNetworkSim(const SimOptions& o, const std::string& modText, SimInputsForT
   }
 
   const uint64_t lobbyEnd = monotonicMs() + lobbyLimitMs;
-  while (!session.pumpLobby(hosting && session.joinedCount() >= o.netPeers)) {
+  while (!session.pumpLobby(hosting && (o.netStartAlone || session.joinedCount() >= o.netPeers))) {
     if (session.stopped()) return fail(session.stopReason());
     if (monotonicMs() > lobbyEnd) return fail(hosting ? "not enough machines joined" : "the match did not start");
   }
@@ -165,7 +165,8 @@ int runNetworkSim(const SimOptions& o, const std::string& modText, SimInputsForT
   static RollbackPlay play(session, hooks);
   playing = &play;
   static TickInput local;
-  const uint64_t start = monotonicMs();
+  // A machine joining a running match catches up on the ticks before it, at once.
+  const uint64_t start = monotonicMs() - static_cast<uint64_t>(session.startTick()) * 1000u / 120u;
   uint64_t slipMs = 0;  // how much this machine has slowed down for the others
   uint64_t lastProgress = start;
   int lastFinal = 0;
