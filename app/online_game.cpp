@@ -18,6 +18,7 @@
 #include "net/rollback.h"
 #include "net/pad_keys.h"
 #include "platform/platform.h"
+#include "render/match_texts.h"
 #include "render/scene.h"
 #include "render/text.h"
 #include "script/arena.h"
@@ -108,6 +109,8 @@ bool lobby(const OnlineLaunch& launch) {
     if (session.hosting())
       text = "Hosting on port " + std::to_string(session.port()) + ": " + std::to_string(session.joinedCount()) +
              " joined.\nSpace starts the match, Esc leaves.";
+    else if (session.admitted())
+      text = "Joined \u2014 waiting for the host to start\nEsc leaves.";
     else
       text = "Joining " + launch.address + ":" + std::to_string(launch.port) + " ...\nEsc leaves.";
     drawNotice(text);
@@ -144,10 +147,27 @@ bool buildMatch() {
 }
 
 
+// A line of news about the other machines, shown a few seconds.
+std::string note;
+uint64_t noteUntil = 0;
+
+// The drawn tick's picture: the match with its standings, and the note.
+void drawOnlineFrame() {
+  if (world.gameState != StateMenu) queueMatchTexts();
+  queuePadTexts();
+  if (!note.empty() && platformMilliseconds() < noteUntil) drawText(-0.95f, 0.9f, note.c_str(), noticeColour);
+  drawScene();
+  setSimulationFloatMode();
+}
+
 void runWindowTick(int, const TickInput& input, bool again, bool draw) {
   applyTickInput(input);
-  if (again) runTickAgain();
-  else runFrame(draw);
+  if (again) {
+    runTickAgain();
+    return;
+  }
+  runFrame(false);
+  if (draw) drawOnlineFrame();
 }
 
 // A confirmed tick, the world as it stood right after it.
@@ -162,11 +182,17 @@ void playMatch() {
   hooks.runTick = runWindowTick;
   hooks.confirmed = confirmWindowTick;
   static RollbackPlay play(session, hooks);
-  uint64_t start = platformMilliseconds();
+  // A machine joining a running match catches up on the ticks before it, at once.
+  uint64_t start = platformMilliseconds() - static_cast<uint64_t>(session.startTick()) * 1000 / 120;
   for (;;) {
     const Keys keys = takeKeys(true);
     if (keys.escape) return;
     play.reconcile();
+    const std::string news = session.takeNews();
+    if (!news.empty()) {
+      note = news;
+      noteUntil = platformMilliseconds() + 5000;
+    }
     if (session.stopped()) {
       // The match cannot go on: say why until the player leaves.
       std::fprintf(stderr, "grappler: %s\n", session.stopReason().c_str());
@@ -194,7 +220,11 @@ void playMatch() {
     const int explained = session.roundTripMs() * 120 / 1000 + session.delay() + 6;
     if (play.ahead() > explained) start += 1;
     if (!ran) {
-      drawNotice("Waiting for " + session.waitingName() + " ...");
+      // Too far ahead of a late machine: the match waits, its standings still shown.
+      note = "Waiting for " + session.waitingName() + " ...";
+      noteUntil = platformMilliseconds() + 200;
+      beginText();
+      drawOnlineFrame();
       platformSleepUntil(platformMilliseconds() + 5);
     }
   }

@@ -387,6 +387,10 @@ void LockstepSession::onReceive(ENetPeer* from, const uint8_t* data, size_t size
     p.name = in_.name.empty() ? sourceLabel(free) : in_.name;
     p.tokens = messageBurst;
     p.refilled = monotonicMs();
+    // In: it waits for the start.
+    out_.type = NetWaiting;
+    out_.waitingFor = 255;
+    send(from, out_);
     return;
   }
   Peer& p = peers_[source];
@@ -510,7 +514,10 @@ void LockstepSession::peerGone(int source) {
   if (p.active) {
     p.active = false;
     p.leaveTick = nextBundle_;
-    if (stopReason_.empty()) leftCount_ += 1;  // not those saying goodbye at the end
+    if (stopReason_.empty()) {  // not those saying goodbye at the end
+      leftCount_ += 1;
+      news_ = p.name + " left the match" + (p.players > 0 ? "; a computer plays on for " + p.name : std::string());
+    }
   }
 }
 
@@ -549,6 +556,7 @@ void LockstepSession::joinLate(ENetPeer* from, const NetMessage& hello) {
   match_.names[free] = p.name;
   match_.sources = std::max(match_.sources, free + 1);
   std::fprintf(stderr, "network: %s joins the running match at tick %d\n", p.name.c_str(), joinTick);
+  news_ = p.name + " joins the match";
 
   out_.type = NetStart;
   out_.yourSource = free;
@@ -678,7 +686,11 @@ void LockstepSession::joinerReceives(const NetMessage& m) {
           if (e.x == 2 && slot.kind >= 0 && slot.kind < 2 && slot.source > 0 && slot.source < maxInputSources &&
               !gone_[slot.source]) {
             gone_[slot.source] = true;
-            if (stopReason_.empty()) leftCount_ += 1;
+            if (stopReason_.empty()) {
+              leftCount_ += 1;
+              const std::string& name = match_.names[slot.source];
+              news_ = (name.empty() ? sourceLabel(slot.source) : name) + " left the match";
+            }
           }
           if (e.x == 2) slot = {2, 0};
           else slot = {static_cast<int8_t>(e.x), static_cast<uint8_t>(e.y)};
@@ -702,6 +714,7 @@ void LockstepSession::joinerReceives(const NetMessage& m) {
       }
       return;
     case NetWaiting:
+      admitted_ = true;
       announcedWaiting_ = m.waitingFor;
       return;
     default: stop("the host sent a message only joiners send", ticksRun_); return;
@@ -803,6 +816,12 @@ int LockstepSession::roundTripMs() const {
     rtt = hostPeer_->roundTripTime;
   }
   return static_cast<int>(rtt);
+}
+
+std::string LockstepSession::takeNews() {
+  std::string news;
+  news.swap(news_);
+  return news;
 }
 
 void LockstepSession::chooseDelay() {

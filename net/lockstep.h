@@ -69,6 +69,11 @@ class LockstepSession {
   bool hosting() const { return hosting_; }
   // The match's tick when this machine came in (0 unless it joined a running match).
   int startTick() const { return startTick_; }
+  // Joining: the host has let this machine in (it waits for the start).
+  bool admitted() const { return admitted_; }
+  // What happened to the other machines since the last call ("ann left the
+  // match; a computer plays on for ann"), or empty.
+  std::string takeNews();
 
   // Before the match: serves the network. The host starts the match when
   // `startNow` is set (with whoever has joined); a joiner when the host's
@@ -200,5 +205,7 @@ class LockstepSession {
   std::vector<InputEvent> history_;  // host: every confirmed tick's inputs, for machines joining later
   std::vector<uint32_t> historyEnd_;
   int startTick_ = 0;  // joiner: the match's tick when it came in
+  bool admitted_ = false;
+  std::string news_;
   std::vector<ENetPeer*> leaving_;  // host: machines sent away, their last message on its way
 };
