@@ -184,6 +184,9 @@ void playMatch() {
   static RollbackPlay play(session, hooks);
   // A machine joining a running match catches up on the ticks before it, at once.
   uint64_t start = platformMilliseconds() - static_cast<uint64_t>(session.startTick()) * 1000 / 120;
+  // This machine's (empty) inputs for the first ticks: tick 0 is confirmed
+  // before anyone runs it.
+  session.sendInputs(0);
   for (;;) {
     const Keys keys = takeKeys(true);
     if (keys.escape) return;

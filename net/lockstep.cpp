@@ -663,7 +663,9 @@ void LockstepSession::joinerReceives(const NetMessage& m) {
       return;
     case NetRefuse: stop("the host refused: " + m.reason, 0); return;
     case NetTick:
-      if (!started_ || int(m.ack) > nextSend_) {
+      // Ticks travel apart from the start and may overtake it.
+      if (!started_) return;
+      if (int(m.ack) > nextSend_) {
         stop("the host sent a tick out of turn", ticksRun_);
         return;
       }

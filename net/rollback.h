@@ -34,7 +34,9 @@ class RollbackPlay {
   // The next tick to run, and the number of final ticks.
   int present() const { return present_; }
   int finalTicks() const { return final_; }
-  bool canAdvance() const { return present_ - final_ < maxAhead; }
+  // Not before tick 0 is confirmed (it says who drives which wrestler: a
+  // guess would be undone), nor too far ahead.
+  bool canAdvance() const { return present_ - final_ < maxAhead && (present_ > 0 || session_.confirmedTicks() > 0); }
   // Runs tick present() with what is known of its inputs (the session's
   // sendInputs(present()) must have been called).
   void advance(bool draw);

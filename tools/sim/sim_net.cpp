@@ -170,6 +170,9 @@ int runNetworkSim(const SimOptions& o, const std::string& modText, SimInputsForT
   uint64_t slipMs = 0;  // how much this machine has slowed down for the others
   uint64_t lastProgress = start;
   int lastFinal = 0;
+  // This machine's (empty) inputs for the first ticks: tick 0 is confirmed
+  // before anyone runs it.
+  session.sendInputs(0);
   while (play.finalTicks() < o.ticks && !quitRequested && !play.stopRequested) {
     if (session.stopped()) {
       // The ticks confirmed before the stop still run, unless the match went apart.
