@@ -220,8 +220,7 @@ void playMatch() {
       ran = true;
     }
     // Far ahead of the others: slow down a little until they catch up.
-    const int explained = session.roundTripMs() * 120 / 1000 + session.delay() + 6;
-    if (play.ahead() > explained) start += 1;
+    if (play.ahead() > session.expectedAhead()) start += 1;
     if (!ran) {
       // Too far ahead of a late machine: the match waits, its standings still shown.
       note = "Waiting for " + session.waitingName() + " ...";

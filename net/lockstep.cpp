@@ -826,6 +826,11 @@ std::string LockstepSession::takeNews() {
   return news;
 }
 
+int LockstepSession::expectedAhead() const {
+  const int trip = hosting_ ? roundTripMs() / 2 : roundTripMs();
+  return (trip * 120 + 999) / 1000 + delay_ + 4;
+}
+
 void LockstepSession::chooseDelay() {
   // A key that acts a tick or two late is hardly felt, and it spares the
   // corrections of a long round trip.

@@ -98,6 +98,11 @@ class LockstepSession {
   void afterTick(int ticksRun, uint64_t hash);
   // The round trip to the other machines (the host: the longest), in ms.
   int roundTripMs() const;
+  // How many ticks this machine's present may run ahead of its confirmed
+  // ticks before it is ahead of the others: the host hears a joiner's keys a
+  // one-way trip after they were pressed, a joiner the host's confirmation a
+  // round trip after.
+  int expectedAhead() const;
 
   // The machine a tick is waiting for, or -1, and its name.
   int waitingFor() const { return waitingFor_; }

@@ -205,8 +205,7 @@ int runNetworkSim(const SimOptions& o, const std::string& modText, SimInputsForT
     play.reconcile();
     // Far ahead of what the round trip explains: the others are behind, so
     // this machine slows down a little (a tick a tenth longer) until they catch up.
-    const int explained = session.roundTripMs() * 120 / 1000 + session.delay() + 6;
-    if (play.ahead() > explained) slipMs += 1;
+    if (play.ahead() > session.expectedAhead()) slipMs += 1;
   }
   const int ticksRun = play.finalTicks();
   session.leave();
