@@ -683,7 +683,8 @@ void LockstepSession::joinerReceives(const NetMessage& m) {
           b.add(e);
           // A machine leaving: its wrestlers turn into computers; or one
           // joining takes some over.
-          if (t == 0 || e.kind != InputSlotDriver || e.code >= maxWrestlers) continue;
+          // (Tick 0 first repeats the slot table, then may carry a leave too.)
+          if (e.kind != InputSlotDriver || e.code >= maxWrestlers) continue;
           SlotDriver& slot = match_.slots[e.code];
           if (e.x == 2 && slot.kind >= 0 && slot.kind < 2 && slot.source > 0 && slot.source < maxInputSources &&
               !gone_[slot.source]) {
