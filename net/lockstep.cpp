@@ -21,6 +21,7 @@ constexpr uint64_t silentMs = 10000;        // no packets at all for this long: 
 constexpr uint64_t stuckPeerMs = 20000;     // a machine this late with its inputs is dropped
 constexpr uint64_t resendMs = 30;           // unacknowledged ticks go again after this
 constexpr uint64_t keepAliveMs = 250;
+constexpr uint64_t lateJoinWaitMs = 3000;
 constexpr size_t streamBytes = 1100;        // one datagram
 constexpr uint64_t announceWaitingMs = 500;
 constexpr uint64_t connectTimeoutMs = 8000;
@@ -870,6 +871,11 @@ void LockstepSession::service() {
   }
   if (waitingFor_ < 0 && announcedWaiting_ != 255) announcedWaiting_ = 255;
   if (waitingFor_ > 0 && now - waitingSince_ > stuckPeerMs) dropPeer(waitingFor_, "no inputs for too long");
+  // One joining a running match that holds everyone up at its first tick has
+  // not caught up: the match does not wait for it long.
+  if (waitingFor_ > 0 && peers_[waitingFor_].joinTick >= 0 &&
+      peers_[waitingFor_].nextInput == peers_[waitingFor_].joinTick && now - waitingSince_ > lateJoinWaitMs)
+    dropPeer(waitingFor_, "did not catch up with the match in time");
   keepUp();
 }
 

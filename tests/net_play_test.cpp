@@ -447,6 +447,24 @@ TEST(NetPlay, AMachineJoinsARunningMatchAndTakesOverAComputer) {
   EXPECT_NE(runs[0].otherLines.find("joins the running match at tick"), std::string::npos) << runs[0].otherLines;
 }
 
+TEST(NetPlay, AJoinerThatNeverCatchesUpHoldsTheMatchOnlyBriefly) {
+  SimProcess host("host", "--net-host 0 --net-start-alone --men 2 --humans 1 --ticks 600 --trace 100");
+  const int port = host.listeningPort();
+  ASSERT_GT(port, 0);
+  RawClient stuck(port);
+  ASSERT_TRUE(stuck.connected());
+  stuck.send(hello());
+  NetMessage m;
+  ASSERT_TRUE(stuck.waitFor(ENET_EVENT_TYPE_RECEIVE, &m, NetStart));
+  EXPECT_GT(m.firstInput, m.nowTick);
+  // It says nothing more: its wrestler goes back to the computer and the host ends its match.
+  const SimOutput run = host.finish();
+  EXPECT_EQ(run.status, 0) << run.otherLines;
+  EXPECT_EQ(run.all("end").at(0)["tick"], 600);
+  EXPECT_EQ(run.all("end").at(0)["peersLeft"], 1);
+  EXPECT_NE(run.otherLines.find("did not catch up"), std::string::npos) << run.otherLines;
+}
+
 TEST(NetPlay, SilentStrangersDoNotKeepAPlayerOut) {
   SimProcess host("host", "--net-host 0 --men 2 --humans 1 --ticks 240 --trace 120");
   const int port = host.listeningPort();
