@@ -22,6 +22,7 @@ constexpr uint64_t stuckPeerMs = 20000;     // a machine this late with its inpu
 constexpr uint64_t resendMs = 30;           // unacknowledged ticks go again after this
 constexpr uint64_t keepAliveMs = 250;
 constexpr uint64_t lateJoinWaitMs = 3000;
+constexpr uint64_t ackEveryMs = 4;
 constexpr size_t streamBytes = 1100;        // one datagram
 constexpr uint64_t announceWaitingMs = 500;
 constexpr uint64_t connectTimeoutMs = 8000;
@@ -264,7 +265,12 @@ void LockstepSession::keepUp() {
       const bool news = nextBundle_ != p.sentBundles || p.nextInput != p.sentInputAck ||
                         (p.ackBundle != p.sentAckBundle && nextBundle_ - p.ackBundle > maxTicksPerMessage);
       const bool unacked = p.ackBundle < nextBundle_;
-      if (news || (unacked && now - p.lastSent >= resendMs) || now - p.lastSent >= keepAliveMs) sendBundles(s);
+      if (news || (unacked && now - p.lastSent >= resendMs) || now - p.lastSent >= keepAliveMs) {
+        // A machine far behind (one joining a running match) gets several
+        // stretches at once.
+        int from = p.ackBundle;
+        for (int k = 0; k < 8 && (k == 0 || from < nextBundle_); k++) from = sendBundles(s, from);
+      }
     }
     if (enet_) enet_host_flush(enet_);
     return;
@@ -278,7 +284,9 @@ void LockstepSession::keepUp() {
     stop("no packets from the host for " + std::to_string(silentMs / 1000) + " s", nextBundle_);
     return;
   }
-  const bool news = nextSend_ != sentUpTo_ || nextBundle_ != sentAck_;
+  // New inputs go at once; an acknowledgement alone (many while catching
+  // up) at most every few milliseconds.
+  const bool news = nextSend_ != sentUpTo_ || (nextBundle_ != sentAck_ && now - lastSent_ >= ackEveryMs);
   const bool unacked = ackedInput_ < nextSend_;
   if (news || (unacked && now - lastSent_ >= resendMs) || now - lastSent_ >= keepAliveMs) {
     sendMyInputs();
@@ -286,10 +294,10 @@ void LockstepSession::keepUp() {
   }
 }
 
-void LockstepSession::sendBundles(int source) {
+int LockstepSession::sendBundles(int source, int from) {
   Peer& p = peers_[source];
   out_.type = NetTick;
-  out_.tick = static_cast<uint32_t>(p.ackBundle);
+  out_.tick = static_cast<uint32_t>(from);
   out_.ack = static_cast<uint32_t>(p.nextInput);
   out_.delay = delay_;
   out_.tickCount = 0;
@@ -310,6 +318,7 @@ void LockstepSession::sendBundles(int source) {
   p.sentBundles = nextBundle_;
   p.sentInputAck = p.nextInput;
   p.sentAckBundle = p.ackBundle;
+  return from + out_.tickCount;
 }
 
 void LockstepSession::sendMyInputs() {

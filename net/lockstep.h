@@ -157,7 +157,9 @@ class LockstepSession {
   void keepUp();
   void limitStrangers(uint32_t address);
   void joinLate(ENetPeer* from, const NetMessage& hello);
-  void sendBundles(int source);
+  // Sends confirmed ticks from `from` on (as many as one datagram holds);
+  // returns the tick after the last one sent.
+  int sendBundles(int source, int from);
   void sendMyInputs();
   void refuse(ENetPeer* to, const std::string& reason);
   void dropPeer(int source, const std::string& why);
