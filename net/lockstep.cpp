@@ -268,8 +268,12 @@ void LockstepSession::keepUp() {
       if (news || (unacked && now - p.lastSent >= resendMs) || now - p.lastSent >= keepAliveMs) {
         // A machine far behind (one joining a running match) gets several
         // stretches at once.
-        int from = p.ackBundle;
-        for (int k = 0; k < 8 && (k == 0 || from < nextBundle_); k++) from = sendBundles(s, from);
+        // The first stretch from what it has acknowledged (again, if it
+        // was lost), then on from what is on its way already.
+        int from = sendBundles(s, p.ackBundle);
+        from = std::max(from, p.streamedTo);
+        for (int k = 1; k < 8 && from < nextBundle_; k++) from = sendBundles(s, from);
+        p.streamedTo = std::max(p.streamedTo, from);
       }
     }
     if (enet_) enet_host_flush(enet_);
@@ -548,8 +552,8 @@ void LockstepSession::joinLate(ENetPeer* from, const NetMessage& hello) {
     refuse(from, "no room: no computer wrestler is free to take over");
     return;
   }
-  // It takes over in a second: time to catch up with the match so far.
-  const int joinTick = nextBundle_ + 120;
+  // It takes over in two seconds: time to start and to catch up with the match so far.
+  const int joinTick = nextBundle_ + 240;
   Peer& p = peers_[free];
   p = Peer{};
   p.enet = from;

@@ -118,7 +118,7 @@ class LockstepSession {
   // Serves the network without running ticks (the window's paint while waiting).
   void pump();
 
-  static constexpr int ring = 128;
+  static constexpr int ring = 1024;  // ticks of inputs kept: a machine catching up takes this many at a time
 
  private:
   struct Peer {
@@ -140,6 +140,7 @@ class LockstepSession {
     int sentBundles = -1;   // nextBundle_ and its nextInput when last sent
     int sentInputAck = -1;
     int sentAckBundle = -1;
+    int streamedTo = 0;     // the confirmed ticks sent to it so far
     int joinTick = -1;      // joined a running match: takes over takeSlots at this tick
     int takeSlots[2] = {-1, -1};
   };
