@@ -45,7 +45,7 @@ std::string sourceLabel(int source) { return source == 0 ? "the host" : "machine
 
 }  // namespace
 
-LockstepSession::LockstepSession() = default;
+LockstepSession::LockstepSession() { std::fill(bundleTicks_, bundleTicks_ + ring, -1); }
 
 LockstepSession::~LockstepSession() {
   if (enet_) enet_host_destroy(enet_);
@@ -270,9 +270,10 @@ void LockstepSession::keepUp() {
         // stretches at once.
         // The first stretch from what it has acknowledged (again, if it
         // was lost), then on from what is on its way already.
+        // (No further than it has room to keep.)
         int from = sendBundles(s, p.ackBundle);
         from = std::max(from, p.streamedTo);
-        for (int k = 1; k < 8 && from < nextBundle_; k++) from = sendBundles(s, from);
+        for (int k = 1; k < 8 && from < nextBundle_ && from < p.ackBundle + ring / 2; k++) from = sendBundles(s, from);
         p.streamedTo = std::max(p.streamedTo, from);
       }
     }
@@ -642,6 +643,7 @@ void LockstepSession::startMatch() {
   }
   enet_host_flush(enet_);
   nextSend_ = 0;
+  startedMs_ = monotonicMs();
   started_ = true;
 }
 
@@ -671,6 +673,7 @@ void LockstepSession::joinerReceives(const NetMessage& m) {
       nextSend_ = int(m.firstInput);
       ackedInput_ = int(m.firstInput);
       startTick_ = int(m.nowTick);
+      startedMs_ = monotonicMs();
       started_ = true;
       lastHeard_ = monotonicMs();
       chooseDelay();
@@ -684,17 +687,21 @@ void LockstepSession::joinerReceives(const NetMessage& m) {
         return;
       }
       ackedInput_ = std::max(ackedInput_, int(m.ack));
+      // Kept in their places, in whatever order they come; confirmed in order.
       for (int i = 0; i < m.tickCount; i++) {
         const int t = int(m.tick) + i;
-        if (t < nextBundle_) continue;
-        if (t > nextBundle_) break;  // a gap: the host sends it again
+        if (t < nextBundle_ || bundleTicks_[t % ring] == t) continue;
         if (t >= ticksRun_ + ring - 1) break;  // no room yet: the host sends it again
         TickInput& b = bundles_[t % ring];
         b.count = 0;
         b.dropped = 0;
-        for (int k = netTickBegin(m, i); k < netTickEnd(m, i); k++) {
-          const InputEvent& e = m.events[k];
-          b.add(e);
+        for (int k = netTickBegin(m, i); k < netTickEnd(m, i); k++) b.add(m.events[k]);
+        bundleTicks_[t % ring] = t;
+      }
+      while (bundleTicks_[nextBundle_ % ring] == nextBundle_) {
+        const TickInput& b = bundles_[nextBundle_ % ring];
+        for (int k = 0; k < b.count; k++) {
+          const InputEvent& e = b.events[k];
           // A machine leaving: its wrestlers turn into computers; or one
           // joining takes some over.
           // (Tick 0 first repeats the slot table, then may carry a leave too.)

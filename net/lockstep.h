@@ -69,6 +69,8 @@ class LockstepSession {
   bool hosting() const { return hosting_; }
   // The match's tick when this machine came in (0 unless it joined a running match).
   int startTick() const { return startTick_; }
+  // When the match started here (monotonicMs): the start came, or the host started it.
+  uint64_t startedMs() const { return startedMs_; }
   // Joining: the host has let this machine in (it waits for the start).
   bool admitted() const { return admitted_; }
   // What happened to the other machines since the last call ("ann left the
@@ -198,6 +200,7 @@ class LockstepSession {
   PeerTick local_;        // this machine's inputs not sent yet
   PeerTick pending_[maxInputSources][ring];  // host: each machine's inputs by tick
   TickInput bundles_[ring];
+  int bundleTicks_[ring];  // joiner: the tick each place of bundles_ holds (-1: none yet)
   int nextBundle_ = 0;    // host: next tick to assemble; joiner: next tick to receive
   int ticksRun_ = 0;
   uint64_t hashes_[64] = {};  // host: its own hash every netHashInterval ticks
@@ -213,6 +216,7 @@ class LockstepSession {
   std::vector<InputEvent> history_;  // host: every confirmed tick's inputs, for machines joining later
   std::vector<uint32_t> historyEnd_;
   int startTick_ = 0;  // joiner: the match's tick when it came in
+  uint64_t startedMs_ = 0;
   bool admitted_ = false;
   std::string news_;
   std::vector<ENetPeer*> leaving_;  // host: machines sent away, their last message on its way

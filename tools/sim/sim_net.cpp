@@ -165,8 +165,9 @@ int runNetworkSim(const SimOptions& o, const std::string& modText, SimInputsForT
   static RollbackPlay play(session, hooks);
   playing = &play;
   static TickInput local;
-  // A machine joining a running match catches up on the ticks before it, at once.
-  const uint64_t start = monotonicMs() - static_cast<uint64_t>(session.startTick()) * 1000u / 120u;
+  // Tick 0 was due when the match started here, before this machine built
+  // its world; one joining a running match catches up on the ticks before it.
+  const uint64_t start = session.startedMs() - static_cast<uint64_t>(session.startTick()) * 1000u / 120u;
   uint64_t slipMs = 0;  // how much this machine has slowed down for the others
   uint64_t lastProgress = start;
   int lastFinal = 0;
