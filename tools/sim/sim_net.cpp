@@ -169,7 +169,7 @@ int runNetworkSim(const SimOptions& o, const std::string& modText, SimInputsForT
   // its world; one joining a running match catches up on the ticks before it.
   const uint64_t start = session.startedMs() - static_cast<uint64_t>(session.startTick()) * 1000u / 120u;
   uint64_t slipMs = 0;  // how much this machine has slowed down for the others
-  uint64_t lastProgress = start;
+  uint64_t lastProgress = monotonicMs();
   int lastFinal = 0;
   // This machine's (empty) inputs for the first ticks: tick 0 is confirmed
   // before anyone runs it.
