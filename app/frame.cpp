@@ -15,6 +15,7 @@
 #include "render/text.h"
 #include "sim/float_mode.h"
 #include "sim/simulation.h"
+#include "sim/tick_events.h"
 
 namespace {
 
@@ -49,6 +50,14 @@ void gameInit() {
   world.tickCount = 0;
   resetCamera();
   enterMenu();
+}
+
+void runTickAgain() {
+  setSimulationFloatMode();
+  beginText();
+  gameTick();
+  takeTickRequests();
+  tickEvents.soundCount = 0;
 }
 
 void runFrame(bool draw) {

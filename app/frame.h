@@ -10,3 +10,6 @@ void gameInit();
 void installGameHooks();
 // One tick; `draw` says whether this tick is drawn (catch-up ticks are not).
 void runFrame(bool draw);
+// A tick run once more after a correction (online play): its sounds were
+// heard the first time it ran, so they are dropped; nothing is drawn.
+void runTickAgain();

@@ -1,7 +1,7 @@
-// Playing online in the game window: the same lockstep session as the
-// runner's --net-host and --net-join, driving the live loop. A tick runs only
-// when every machine's input for it is here; until then the window shows
-// whom it waits for.
+// Playing online in the game window: the same session and rollback as the
+// runner's --net-host and --net-join, driving the live loop. Ticks run when
+// due with a guess of the others' keys; only a machine too far behind makes
+// the window wait, and then it shows whom it waits for.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,8 +15,10 @@
 #include "game/game_flow.h"
 #include "game/world_hash.h"
 #include "net/lockstep.h"
+#include "net/rollback.h"
 #include "net/pad_keys.h"
 #include "platform/platform.h"
+#include "render/match_texts.h"
 #include "render/scene.h"
 #include "render/text.h"
 #include "script/arena.h"
@@ -107,6 +109,8 @@ bool lobby(const OnlineLaunch& launch) {
     if (session.hosting())
       text = "Hosting on port " + std::to_string(session.port()) + ": " + std::to_string(session.joinedCount()) +
              " joined.\nSpace starts the match, Esc leaves.";
+    else if (session.admitted())
+      text = "Joined \u2014 waiting for the host to start\nEsc leaves.";
     else
       text = "Joining " + launch.address + ":" + std::to_string(launch.port) + " ...\nEsc leaves.";
     drawNotice(text);
@@ -142,38 +146,57 @@ bool buildMatch() {
   return true;
 }
 
+
+// A line of news about the other machines, shown a few seconds.
+std::string note;
+uint64_t noteUntil = 0;
+
+// The drawn tick's picture: the match with its standings, and the note.
+void drawOnlineFrame() {
+  if (world.gameState != StateMenu) queueMatchTexts();
+  queuePadTexts();
+  if (!note.empty() && platformMilliseconds() < noteUntil) drawText(-0.95f, 0.9f, note.c_str(), noticeColour);
+  drawScene();
+  setSimulationFloatMode();
+}
+
+void runWindowTick(int, const TickInput& input, bool again, bool draw) {
+  applyTickInput(input);
+  if (again) {
+    runTickAgain();
+    return;
+  }
+  runFrame(false);
+  if (draw) drawOnlineFrame();
+}
+
+// A confirmed tick, the world as it stood right after it.
+void confirmWindowTick(int tick, const TickInput& input) {
+  recordBeforeTick(input);
+  recordAfterTick();
+  session.afterTick(tick + 1, worldHash());
+}
+
 void playMatch() {
-  const uint64_t start = platformMilliseconds();
-  int ticksRun = 0;
-  static TickInput input;
+  RollbackHooks hooks;
+  hooks.runTick = runWindowTick;
+  hooks.confirmed = confirmWindowTick;
+  static RollbackPlay play(session, hooks);
+  // A machine joining a running match catches up on the ticks before it, at once.
+  uint64_t start = platformMilliseconds() - static_cast<uint64_t>(session.startTick()) * 1000 / 120;
+  // This machine's (empty) inputs for the first ticks: tick 0 is confirmed
+  // before anyone runs it.
+  session.sendInputs(0);
   for (;;) {
     const Keys keys = takeKeys(true);
     if (keys.escape) return;
-    const uint64_t now = platformMilliseconds();
-    int64_t due = static_cast<int64_t>((now - start) * 120 / 1000);
-    if (ticksRun >= due) {
-      session.pump();
-      platformSleepUntil(start + (static_cast<uint64_t>(ticksRun) + 1) * 1000 / 120);
-      continue;
+    play.reconcile();
+    const std::string news = session.takeNews();
+    if (!news.empty()) {
+      note = news;
+      noteUntil = platformMilliseconds() + 5000;
     }
-    // Drawn: the last due tick; a backlog runs undrawn.
-    bool ran = false;
-    while (ticksRun < due) {
-      session.sendInputs(ticksRun);
-      if (!session.ready(ticksRun)) break;
-      const TickInput& tick = session.inputs(ticksRun);
-      input.count = 0;
-      input.dropped = 0;
-      for (int i = 0; i < tick.count; i++) input.add(tick.events[i]);
-      recordBeforeTick(input);
-      applyTickInput(input);
-      runFrame(ticksRun + 1 == due);
-      recordAfterTick();
-      ++ticksRun;
-      session.afterTick(ticksRun, worldHash());
-      ran = true;
-    }
-    if (session.stopped() && !session.ready(ticksRun)) {
+    if (session.stopped()) {
       // The match cannot go on: say why until the player leaves.
       std::fprintf(stderr, "grappler: %s\n", session.stopReason().c_str());
       stopRecordingMatches();
@@ -183,10 +206,28 @@ void playMatch() {
       }
       return;
     }
-    if (!ran || ticksRun < due) {
-      const uint64_t late = platformMilliseconds();
-      drawNotice("Waiting for " + session.waitingName() + " ...");
-      platformSleepUntil(late + 15);
+    const uint64_t now = platformMilliseconds();
+    const int due = static_cast<int>((now - start) * 120 / 1000);
+    if (play.present() >= due) {
+      platformSleepUntil(start + (static_cast<uint64_t>(play.present()) + 1) * 1000 / 120);
+      continue;
+    }
+    // Drawn: the last due tick; a backlog runs undrawn.
+    bool ran = false;
+    while (play.present() < due && play.canAdvance()) {
+      session.sendInputs(play.present());
+      play.advance(play.present() + 1 == due);
+      ran = true;
+    }
+    // Far ahead of the others: slow down a little until they catch up.
+    if (play.ahead() > session.expectedAhead()) start += 1;
+    if (!ran) {
+      // Too far ahead of a late machine: the match waits, its standings still shown.
+      note = "Waiting for " + session.waitingName() + " ...";
+      noteUntil = platformMilliseconds() + 200;
+      beginText();
+      drawOnlineFrame();
+      platformSleepUntil(platformMilliseconds() + 5);
     }
   }
 }

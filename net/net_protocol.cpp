@@ -1,5 +1,6 @@
 #include "net/net_protocol.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -91,12 +92,12 @@ bool validEvent(const InputEvent& e) {
 }
 
 void readEvents(Reader& r, NetMessage& m, int count, int limit) {
-  if (count > limit) {
+  if (count > limit || m.eventCount + count > maxBundleEvents) {
     r.fail("too many events");
     return;
   }
   if (!r.need(size_t(count) * netEventSize, "events")) return;
-  for (int i = 0; i < count; i++) {
+  for (int i = m.eventCount; i < m.eventCount + count; i++) {
     InputEvent& e = m.events[i];
     e.kind = uint8_t(r.u8("event"));
     e.source = uint8_t(r.u8("event"));
@@ -105,10 +106,42 @@ void readEvents(Reader& r, NetMessage& m, int count, int limit) {
     e.y = int32_t(r.u32("event"));
     if (!validEvent(e)) r.fail("bad event " + std::to_string(i));
   }
-  m.eventCount = count;
+  m.eventCount += count;
+}
+
+
+void writeTicks(Writer& w, const NetMessage& m, int perTickLimit, bool wide) {
+  const int ticks = std::clamp(m.tickCount, 0, maxTicksPerMessage);
+  w.u8(uint32_t(ticks));
+  int written = 0;
+  for (int i = 0; i < ticks; i++) {
+    const int begin = std::clamp(netTickBegin(m, i), 0, m.eventCount);
+    const int end = std::clamp(netTickEnd(m, i), begin, m.eventCount);
+    const int n = std::min({end - begin, perTickLimit, maxBundleEvents - written});
+    if (wide) w.u16(uint32_t(n));
+    else w.u8(uint32_t(n));
+    for (int k = begin; k < begin + n; k++) w.event(m.events[k]);
+    written += n;
+  }
+}
+
+void readTicks(Reader& r, NetMessage& m, int perTickLimit, bool wide) {
+  m.tickCount = int(r.u8("ticks"));
+  if (m.tickCount > maxTicksPerMessage) {
+    r.fail("too many ticks");
+    return;
+  }
+  for (int i = 0; i < m.tickCount && r.error.empty(); i++) {
+    readEvents(r, m, int(wide ? r.u16("count") : r.u8("count")), perTickLimit);
+    m.tickEnd[i] = m.eventCount;
+  }
+  if (uint64_t(m.tick) + uint64_t(m.tickCount) > 0x7FFFFFFFu || m.ack > 0x7FFFFFFFu) r.fail("bad tick");
 }
 
 }  // namespace
+
+int netTickBegin(const NetMessage& m, int i) { return i == 0 ? 0 : m.tickEnd[i - 1]; }
+int netTickEnd(const NetMessage& m, int i) { return i + 1 >= m.tickCount ? m.eventCount : m.tickEnd[i]; }
 
 std::vector<uint8_t> encodeNetMessage(const NetMessage& m) {
   Writer w;
@@ -129,21 +162,18 @@ std::vector<uint8_t> encodeNetMessage(const NetMessage& m) {
       size_t n = m.arenaText.size() < maxNetArenaText ? m.arenaText.size() : maxNetArenaText;
       w.u32(uint32_t(n));
       w.b.insert(w.b.end(), m.arenaText.begin(), m.arenaText.begin() + long(n));
+      w.u32(m.firstInput), w.u32(m.nowTick);
       break;
     }
     case NetRefuse: w.text8(m.reason, 200); break;
-    case NetInputs: {
-      int n = m.eventCount < maxPeerEventsPerTick ? m.eventCount : maxPeerEventsPerTick;
-      w.u32(m.tick), w.u8(uint32_t(n));
-      for (int i = 0; i < n; i++) w.event(m.events[i]);
+    case NetInputs:
+      w.u32(m.tick), w.u32(m.ack);
+      writeTicks(w, m, maxPeerEventsPerTick, false);
       break;
-    }
-    case NetTick: {
-      int n = m.eventCount < maxBundleEvents ? m.eventCount : maxBundleEvents;
-      w.u32(m.tick), w.u8(uint32_t(m.delay)), w.u16(uint32_t(n));
-      for (int i = 0; i < n; i++) w.event(m.events[i]);
+    case NetTick:
+      w.u32(m.tick), w.u32(m.ack), w.u8(uint32_t(m.delay));
+      writeTicks(w, m, maxBundleEvents, true);
       break;
-    }
     case NetHash: w.u32(m.tick), w.u64(m.hash); break;
     case NetStop: w.u32(m.tick), w.text8(m.reason, 200); break;
     case NetWaiting: w.u8(uint32_t(m.waitingFor)); break;
@@ -164,7 +194,9 @@ bool decodeNetMessage(const uint8_t* data, size_t size, NetMessage& m, std::stri
   Reader r{data, size, std::string()};
   m.type = uint8_t(r.u8("type"));
   m.eventCount = 0;
+  m.tickCount = 1;
   m.tick = 0;
+  m.ack = 0;
   switch (m.type) {
     case NetHello:
       m.magic = r.u32("magic");
@@ -186,7 +218,7 @@ bool decodeNetMessage(const uint8_t* data, size_t size, NetMessage& m, std::stri
       m.clock = r.u32("clock");
       if (m.sources < 2 || m.sources > maxInputSources) r.fail("bad number of machines");
       if (m.yourSource < 1 || m.yourSource >= m.sources) r.fail("bad source");
-      if (m.delay < 1 || m.delay > maxNetDelay) r.fail("bad delay");
+      if (m.delay < 0 || m.delay > maxNetDelay) r.fail("bad delay");
       if (m.arenaIndex < -1 || m.arenaIndex > 5) r.fail("bad arena");
       if (m.men < 1 || m.men > maxWrestlers) r.fail("bad number of wrestlers");
       if (m.humans > 2 || m.humans > m.men) r.fail("bad number of players");
@@ -203,21 +235,24 @@ bool decodeNetMessage(const uint8_t* data, size_t size, NetMessage& m, std::stri
       if (n > maxNetArenaText) r.fail("arena text too long");
       m.arenaText = r.bytes(n, "arena text", false);
       if (r.error.empty() && m.arenaIndex == -1 && m.arenaText.empty()) r.fail("no arena text");
+      m.firstInput = r.u32("first tick");
+      m.nowTick = r.u32("tick");
+      if (m.firstInput > 0x7FFFFFFFu || m.nowTick > m.firstInput) r.fail("bad tick");
       break;
     }
     case NetRefuse: m.reason = r.text8(200, "reason"); break;
-    case NetInputs: {
+    case NetInputs:
       m.tick = r.u32("tick");
-      readEvents(r, m, int(r.u8("count")), maxPeerEventsPerTick);
+      m.ack = r.u32("ack");
+      readTicks(r, m, maxPeerEventsPerTick, false);
       break;
-    }
-    case NetTick: {
+    case NetTick:
       m.tick = r.u32("tick");
+      m.ack = r.u32("ack");
       m.delay = int(r.u8("delay"));
-      if (m.delay < 1 || m.delay > maxNetDelay) r.fail("bad delay");
-      readEvents(r, m, int(r.u16("count")), maxBundleEvents);
+      if (m.delay < 0 || m.delay > maxNetDelay) r.fail("bad delay");
+      readTicks(r, m, maxBundleEvents, true);
       break;
-    }
     case NetHash:
       m.tick = r.u32("tick");
       m.hash = r.u64("hash");

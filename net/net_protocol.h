@@ -8,14 +8,22 @@
 //   Hello    joiner -> host   u32 magic, u16 protocol, u8 build length, build, u8 players (0..2), u8 name length, name
 //   Start    host -> joiner   u8 your source, u8 sources, u8 delay, i8 arena, u8 men, u8 humans, u8 computer stance,
 //                             u32 clock, per slot (i8 kind, u8 source), u8 name length and name per source,
-//                             u32 arena text length, arena text
+//                             u32 arena text length, arena text, u32 first tick of your inputs, u32 the
+//                             match's tick now (both 0 at the start; a machine joining a running match
+//                             takes over computer wrestlers at its first tick)
 //   Refuse   host -> joiner   u8 length, reason
-//   Inputs   joiner -> host   u32 tick, u8 count, events (the joiner's players' keys for that tick)
-//   Tick     host -> joiner   u32 tick, u8 delay, u16 count, events (everything the tick applies)
+//   Inputs   joiner -> host   u32 first tick, u32 ack, u8 ticks, per tick u8 count and events (the
+//                             joiner's players' keys for those ticks; ack: the host's ticks it holds)
+//   Tick     host -> joiner   u32 first tick, u32 ack, u8 delay, u8 ticks, per tick u16 count and events
+//                             (everything those ticks apply; ack: the joiner's ticks of inputs the host holds)
 //   Hash     joiner -> host   u32 tick, u64 world hash after that many ticks
 //   Stop     host -> joiner   u32 tick, u8 length, reason (the match cannot go on)
 //   Waiting  host -> joiner   u8 source the host waits for (255: nobody)
 // An event is u8 kind, u8 source, u16 code, i32 x, i32 y.
+//
+// Inputs and Tick go unreliably and each repeats every tick the other side
+// has not acknowledged yet, so a lost datagram costs nothing but the time to
+// the next one; the rest go reliably, in order.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,7 +34,7 @@
 #include "sim/tick_input.h"
 
 constexpr uint32_t netMagic = 0x504E4654;  // "TFNP"
-constexpr uint16_t netProtocolVersion = 1;
+constexpr uint16_t netProtocolVersion = 2;
 constexpr int maxNetNameLength = 32;
 constexpr int maxNetBuildLength = 96;
 constexpr int maxNetDelay = 60;                 // ticks
@@ -35,6 +43,7 @@ constexpr int maxBundleEvents = maxTickInputs;  // everything one tick applies
 constexpr size_t netEventSize = 12;
 constexpr size_t maxNetArenaText = 65535;
 constexpr size_t maxNetMessageSize = 128 + maxNetArenaText;
+constexpr int maxTicksPerMessage = 40;          // ticks one Inputs or Tick carries
 
 enum NetType : uint8_t {
   NetHello = 1,
@@ -61,17 +70,27 @@ struct NetMessage {
   SlotDriver slots[maxWrestlers] = {};
   std::string names[maxInputSources];
   std::string arenaText;
+  uint32_t firstInput = 0, nowTick = 0;
   // Refuse, Stop
   std::string reason;
   // Inputs, Tick, Hash, Stop
-  uint32_t tick = 0;
+  uint32_t tick = 0;  // Inputs, Tick: the first tick carried
+  uint32_t ack = 0;   // Inputs, Tick: the ticks the sender holds from the other side
   int delay = 0;
+  // Inputs, Tick: `tickCount` ticks; tick i's events end at tickEnd[i] (the
+  // last tick's at eventCount).
+  int tickCount = 1;
+  int tickEnd[maxTicksPerMessage] = {};
   int eventCount = 0;
   InputEvent events[maxBundleEvents] = {};
   uint64_t hash = 0;
   // Waiting
   int waitingFor = 255;
 };
+
+// Tick i of an Inputs or Tick message: its events are [netTickBegin, netTickEnd).
+int netTickBegin(const NetMessage& m, int i);
+int netTickEnd(const NetMessage& m, int i);
 
 // The bytes of `m` (fields beyond a type's limits are cut to them).
 std::vector<uint8_t> encodeNetMessage(const NetMessage& m);

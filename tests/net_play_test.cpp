@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -111,6 +112,9 @@ void expectAgreement(const std::vector<SimOutput>& runs, int tickCount) {
     EXPECT_EQ(end["placeOf"], hostEnd["placeOf"]);
     EXPECT_EQ(end["desyncs"], 0);
     EXPECT_TRUE(end["netError"].is_null()) << end["netError"];
+    // Own keys act at once or within two ticks; the others' are guessed.
+    EXPECT_LE(end["inputDelay"].get<int>(), 2);
+    EXPECT_LE(end["maxRollbackTicks"].get<int>(), 100);
     EXPECT_EQ(ticks(run), ticks(host));
   }
 }
@@ -136,6 +140,21 @@ TEST(NetPlay, HostAndJoinerOverABadLinkPlayTheSameMatch) {
   EXPECT_EQ(kinds(first), (std::vector<int>{0, 0, 2, 2}));
   // The players' keys reached the match: their wrestlers left the start.
   EXPECT_NE(runs[0].at("tick", 3000)["men"][1]["com"], runs[0].at("tick", 100)["men"][1]["com"]);
+  // Each machine guessed the other's keys and corrected itself when they came.
+  for (const SimOutput& run : runs) {
+    const auto end = run.all("end")[0];
+    EXPECT_GE(end["rollbacks"].get<int>(), 1);
+    EXPECT_GE(end["resimulatedTicks"].get<int>(), end["rollbacks"].get<int>());
+  }
+}
+
+TEST(NetPlay, AFifthOfTheDatagramsLostSlowsTheMatchButEndsIt) {
+  const std::string bad = "--humans 1 --ticks 600 --trace 100 --net-lag 40 --net-loss 20 ";
+  SimProcess host("host", "--net-host 0 --men 3 --clock 9 " + bad + playerKeys);
+  const int port = host.listeningPort();
+  ASSERT_GT(port, 0);
+  SimProcess joiner("joiner", joinArgs(port) + bad + playerKeys);
+  expectAgreement({host.finish(), joiner.finish()}, 600);
 }
 
 TEST(NetPlay, FourMachinesPlayTheSameMatch) {
@@ -169,7 +188,7 @@ TEST(NetPlay, AMachineThatLeavesTurnsIntoAComputerEverywhere) {
   const SimOutput gone = leaves.finish();
   EXPECT_EQ(gone.status, 0) << gone.otherLines;
   expectAgreement(runs, 1200);
-  EXPECT_EQ(runs[0].all("end")[0]["peersLeft"], 1);
+  for (const SimOutput& run : runs) EXPECT_EQ(run.all("end")[0]["peersLeft"], 1);
   // Its wrestler was a keyboard player while it played, a computer after.
   for (const SimOutput* run : std::vector<const SimOutput*>{&runs[0], &runs[1], &gone})
     EXPECT_EQ(kinds(run->at("tick", 500)), (std::vector<int>{0, 0, 0}));
@@ -219,14 +238,22 @@ TEST(NetPlay, AnotherBuildIsRefusedAndTheHostPlaysOn) {
 // A client speaking ENet to the host, for messages no runner would send.
 class RawClient {
  public:
-  explicit RawClient(int port) {
+  // `wait`: until connected (else connect() serves it later).
+  explicit RawClient(int port, bool wait = true) {
     enet_initialize();
-    host_ = enet_host_create(nullptr, 1, 1, 0, 0);
+    host_ = enet_host_create(nullptr, 1, 2, 0, 0);
     ENetAddress address{};
     enet_address_set_host(&address, "127.0.0.1");
     address.port = static_cast<enet_uint16>(port);
-    peer_ = enet_host_connect(host_, &address, 1, 0);
-    connected_ = waitFor(ENET_EVENT_TYPE_CONNECT, nullptr);
+    peer_ = enet_host_connect(host_, &address, 2, 0);
+    if (wait) connected_ = waitFor(ENET_EVENT_TYPE_CONNECT, nullptr);
+    else enet_host_flush(host_);
+  }
+  // Serves briefly: a silent stranger answers the handshake and says nothing.
+  void connect() {
+    ENetEvent event;
+    while (enet_host_service(host_, &event, 0) > 0)
+      if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
   }
   ~RawClient() { enet_host_destroy(host_); }
   bool connected() const { return connected_; }
@@ -260,13 +287,13 @@ class RawClient {
   bool connected_ = false;
 };
 
-std::vector<uint8_t> hello() {
+std::vector<uint8_t> hello(int players = 1) {
   NetMessage m;
   m.type = NetHello;
   m.magic = netMagic;
   m.protocol = netProtocolVersion;
   m.build = netBuildId();
-  m.players = 1;
+  m.players = players;
   return encodeNetMessage(m);
 }
 
@@ -305,16 +332,17 @@ TEST(NetPlay, GarbageAtTheHostsPortChangesNothing) {
   // Random bytes and oversized datagrams at the port, outside ENet altogether.
   sendRawDatagrams(port, 200, 40, 1);
   sendRawDatagrams(port, 20, 60000, 2);
-  // Strangers inside ENet: one with no handshake, one too late for the match.
+  // Strangers inside ENet: one with no handshake, one with more players than
+  // there are computer wrestlers left to take over.
   RawClient stranger(port);
   ASSERT_TRUE(stranger.connected());
   stranger.send(std::vector<uint8_t>(5000, 0xAB));
   EXPECT_TRUE(stranger.waitFor(ENET_EVENT_TYPE_DISCONNECT, nullptr));
   RawClient late(port);
   ASSERT_TRUE(late.connected());
-  late.send(hello());
+  late.send(hello(2));
   EXPECT_TRUE(late.waitFor(ENET_EVENT_TYPE_RECEIVE, &m, NetRefuse));
-  EXPECT_NE(m.reason.find("already begun"), std::string::npos) << m.reason;
+  EXPECT_NE(m.reason.find("no computer wrestler is free"), std::string::npos) << m.reason;
 
   // The cheat: the host's first row, then dropped for it.
   m = NetMessage();
@@ -359,31 +387,115 @@ TEST(NetPlay, EachMachinesReplayPlaysTheMatchAgain) {
   }
 }
 
-TEST(NetPlay, MatchesThatGoApartStopEverywhereAndKeepTheirReplays) {
-  const std::string joinerFile = ::testing::TempDir() + "net_apart_" + std::to_string(getpid()) + ".tbr";
-  SimProcess host("host", "--net-host 0 --men 3 --humans 1 --ticks 1200 --trace 60");
+TEST(NetPlay, AMachineThatGoesApartLeavesAndTheOthersPlayOn) {
+  const std::string apartFile = ::testing::TempDir() + "net_apart_" + std::to_string(getpid()) + ".tbr";
+  const std::string common = "--humans 1 --ticks 1200 --trace 60 ";
+  SimProcess host("host", "--net-host 0 --net-peers 2 --men 3 " + common);
   const int port = host.listeningPort();
   ASSERT_GT(port, 0);
-  // On the joiner alone, the host's player starts the bout at tick 10.
-  SimProcess joiner("joiner", joinArgs(port) + "--humans 1 --ticks 1200 --trace 60 --record " + joinerFile,
-                    "GRAPPLER_NET_TEST_DIVERGE_AT=10");
-  std::vector<SimOutput> runs = {host.finish(), joiner.finish()};
+  SimProcess good("good", joinArgs(port) + common + playerKeys);
+  // On this joiner alone, the host's player starts the bout at tick 10.
+  SimProcess apart("apart", joinArgs(port) + common + "--record " + apartFile, "GRAPPLER_NET_TEST_DIVERGE_AT=10");
+  const SimOutput dropped = apart.finish();
+  std::vector<SimOutput> runs = {host.finish(), good.finish()};
+  // The host and the other joiner play the whole match, the same.
+  ASSERT_EQ(runs[0].all("end").size(), 1u) << runs[0].otherLines;
+  EXPECT_EQ(runs[0].status, 0) << runs[0].otherLines;
+  EXPECT_EQ(runs[1].status, 0) << runs[1].otherLines;
   for (const SimOutput& run : runs) {
-    EXPECT_EQ(run.status, 1) << run.otherLines;
-    ASSERT_EQ(run.all("end").size(), 1u) << run.otherLines;
-    const auto end = run.all("end")[0];
-    EXPECT_EQ(end["desyncs"], 1);
-    EXPECT_LT(end["tick"].get<int>(), 1200);
-    const std::string why = end["netError"].is_string() ? end["netError"].get<std::string>() : "";
-    EXPECT_NE(why.find("went apart"), std::string::npos) << why;
-    // Caught at one of the first hashes after the difference (the stop reaches
-    // the joiner a few ticks later than the host).
-    EXPECT_NE(why.find("at tick "), std::string::npos) << why;
-    EXPECT_LE(end["tick"].get<int>(), 3 * 120 + 60);
+    const auto end = run.all("end").at(0);
+    EXPECT_EQ(end["tick"], 1200);
+    EXPECT_EQ(end["hash"], runs[0].all("end")[0]["hash"]);
+    EXPECT_EQ(end["peersLeft"], 1);
+    EXPECT_TRUE(end["netError"].is_null()) << end["netError"];
   }
+  EXPECT_EQ(ticks(runs[1]), ticks(runs[0]));
+  EXPECT_EQ(runs[1].all("end")[0]["desyncs"], 0);
+  EXPECT_NE(runs[0].otherLines.find("world hash differs"), std::string::npos) << runs[0].otherLines;
+  // Its wrestler (the slot of its source) plays on as a computer.
+  ASSERT_FALSE(dropped.all("net").empty()) << dropped.otherLines;
+  std::vector<int> expected = {0, 0, 0};
+  expected.at(dropped.all("net")[0]["source"].get<size_t>()) = 2;
+  EXPECT_EQ(kinds(runs[0].at("tick", 1200)), expected);
+  // The one that went apart is told, with the tick, soon after, and keeps its replay.
+  EXPECT_EQ(dropped.status, 1) << dropped.otherLines;
+  ASSERT_EQ(dropped.all("end").size(), 1u) << dropped.otherLines;
+  const auto end = dropped.all("end")[0];
+  EXPECT_EQ(end["desyncs"], 1);
+  const std::string why = end["netError"].is_string() ? end["netError"].get<std::string>() : "";
+  EXPECT_NE(why.find("went apart on this machine at tick "), std::string::npos) << why;
+  EXPECT_LE(end["tick"].get<int>(), 3 * 120 + 60);
   Replay replay;
   std::string error;
-  EXPECT_TRUE(readReplayFile(joinerFile, replay, error)) << error;
-  std::remove(joinerFile.c_str());
+  EXPECT_TRUE(readReplayFile(apartFile, replay, error)) << error;
+  std::remove(apartFile.c_str());
+}
+
+TEST(NetPlay, AMachineJoinsARunningMatchAndTakesOverAComputer) {
+  SimProcess host("host", "--net-host 0 --net-start-alone --men 3 --humans 1 --clock 5 --ticks 1500 --trace 100 " +
+                              std::string(playerKeys));
+  const int port = host.listeningPort();
+  ASSERT_GT(port, 0);
+  // Well into the match (about tick 720), a joiner comes and catches up.
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  SimProcess late("late", joinArgs(port) + "--humans 1 --ticks 1500 --trace 100 --key 1300:0x48:down");
+  std::vector<SimOutput> runs = {host.finish(), late.finish()};
+  expectAgreement(runs, 1500);
+  // A computer until its announced tick, its player's after.
+  EXPECT_EQ(kinds(runs[1].at("tick", 600)), (std::vector<int>{0, 2, 2}));
+  EXPECT_EQ(kinds(runs[1].at("tick", 1500)), (std::vector<int>{0, 0, 2}));
+  EXPECT_NE(runs[0].otherLines.find("joins the running match at tick"), std::string::npos) << runs[0].otherLines;
+}
+
+TEST(NetPlay, AJoinerThatNeverCatchesUpHoldsTheMatchOnlyBriefly) {
+  SimProcess host("host", "--net-host 0 --net-start-alone --men 2 --humans 1 --ticks 600 --trace 100");
+  const int port = host.listeningPort();
+  ASSERT_GT(port, 0);
+  RawClient stuck(port);
+  ASSERT_TRUE(stuck.connected());
+  stuck.send(hello());
+  NetMessage m;
+  ASSERT_TRUE(stuck.waitFor(ENET_EVENT_TYPE_RECEIVE, &m, NetStart));
+  EXPECT_GT(m.firstInput, m.nowTick);
+  // It says nothing more: its wrestler goes back to the computer and the host ends its match.
+  const SimOutput run = host.finish();
+  EXPECT_EQ(run.status, 0) << run.otherLines;
+  EXPECT_EQ(run.all("end").at(0)["tick"], 600);
+  EXPECT_EQ(run.all("end").at(0)["peersLeft"], 1);
+  EXPECT_NE(run.otherLines.find("did not catch up"), std::string::npos) << run.otherLines;
+}
+
+TEST(NetPlay, SilentStrangersDoNotKeepAPlayerOut) {
+  SimProcess host("host", "--net-host 0 --men 2 --humans 1 --ticks 240 --trace 120");
+  const int port = host.listeningPort();
+  ASSERT_GT(port, 0);
+  std::vector<std::unique_ptr<RawClient>> silent;
+  for (int i = 0; i < 48; i++) silent.push_back(std::make_unique<RawClient>(port, false));
+  // Half a second for their handshakes: all 48 are connected and silent when the player comes.
+  for (int round = 0; round < 50; round++) {
+    for (auto& s : silent) s->connect();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  SimProcess player("player", joinArgs(port) + "--humans 1 --ticks 240 --trace 120");
+  expectAgreement({host.finish(), player.finish()}, 240);
+}
+
+TEST(NetPlay, AnOversizedMessageDropsItsSenderWithAReason) {
+  SimProcess host("host", "--net-host 0 --men 2 --humans 1 --ticks 600 --trace 100");
+  const int port = host.listeningPort();
+  ASSERT_GT(port, 0);
+  RawClient big(port);
+  ASSERT_TRUE(big.connected());
+  big.send(hello());
+  NetMessage m;
+  ASSERT_TRUE(big.waitFor(ENET_EVENT_TYPE_RECEIVE, &m, NetStart));
+  big.send(std::vector<uint8_t>(70000, NetInputs));
+  ASSERT_TRUE(big.waitFor(ENET_EVENT_TYPE_RECEIVE, &m, NetStop));
+  EXPECT_NE(m.reason.find("70000 bytes, over the limit"), std::string::npos) << m.reason;
+  // The host plays its match to the end, the big one's wrestler a computer.
+  const SimOutput run = host.finish();
+  EXPECT_EQ(run.status, 0) << run.otherLines;
+  EXPECT_EQ(run.all("end").at(0)["tick"], 600);
+  EXPECT_EQ(run.all("end").at(0)["peersLeft"], 1);
 }
 }  // namespace

@@ -72,6 +72,26 @@ TEST(NetProtocol, MessagesComeBackAsTheyWent) {
   EXPECT_EQ(back.events[1].kind, InputSlotDriver);
   EXPECT_EQ(back.events[2].y, 480);
   EXPECT_EQ(encodeNetMessage(back), bytes);
+
+  // Several ticks in one message, an empty one among them, and a late joiner's start.
+  NetMessage several = inputs(3, 1);
+  several.tick = 7;
+  several.ack = 5;
+  several.tickCount = 3;
+  several.tickEnd[0] = 2, several.tickEnd[1] = 2;
+  bytes = encodeNetMessage(several);
+  ASSERT_TRUE(decodeNetMessage(bytes.data(), bytes.size(), back, error)) << error;
+  EXPECT_EQ(back.tick, 7u);
+  EXPECT_EQ(back.ack, 5u);
+  ASSERT_EQ(back.tickCount, 3);
+  EXPECT_EQ(netTickEnd(back, 0) - netTickBegin(back, 0), 2);
+  EXPECT_EQ(netTickEnd(back, 1) - netTickBegin(back, 1), 0);
+  EXPECT_EQ(netTickEnd(back, 2) - netTickBegin(back, 2), 1);
+  s.firstInput = 900, s.nowTick = 780;
+  bytes = encodeNetMessage(s);
+  ASSERT_TRUE(decodeNetMessage(bytes.data(), bytes.size(), back, error)) << error;
+  EXPECT_EQ(back.firstInput, 900u);
+  EXPECT_EQ(back.nowTick, 780u);
 }
 
 TEST(NetProtocol, BadBytesAreRefused) {
@@ -79,11 +99,17 @@ TEST(NetProtocol, BadBytesAreRefused) {
     bytes.at(at) = value;
     return bytes;
   };
-  const std::vector<uint8_t> good = encodeNetMessage(inputs(2, 1));  // type, u32 tick, u8 count, 2 x 12
+  // type, u32 tick, u32 ack, u8 ticks, u8 count, 2 x 12
+  const std::vector<uint8_t> good = encodeNetMessage(inputs(2, 1));
   std::vector<uint8_t> truncated(good.begin(), good.end() - 1), trailing = good;
   trailing.push_back(0);
   std::vector<uint8_t> tooMany = encodeNetMessage(inputs(0, 1));
-  tooMany[5] = maxPeerEventsPerTick + 1;
+  tooMany[10] = maxPeerEventsPerTick + 1;
+  std::vector<uint8_t> tooManyTicks = encodeNetMessage(inputs(0, 1));
+  tooManyTicks[9] = maxTicksPerMessage + 1;
+  NetMessage future = start();
+  future.firstInput = 100;
+  future.nowTick = 101;  // the match cannot be past the joiner's first tick
   NetMessage tick = inputs(1, 1);
   tick.type = NetTick;
   tick.delay = maxNetDelay + 1;
@@ -102,9 +128,11 @@ TEST(NetProtocol, BadBytesAreRefused) {
       {"truncated", truncated},
       {"trailing", trailing},
       {"too many events", tooMany},
-      {"unknown event kind", with(good, 6, 77)},
-      {"event source beyond four", with(good, 7, 4)},
-      {"key code 0", with(with(good, 8, 0), 9, 0)},
+      {"too many ticks", tooManyTicks},
+      {"unknown event kind", with(good, 11, 77)},
+      {"event source beyond four", with(good, 12, 4)},
+      {"key code 0", with(with(good, 13, 0), 14, 0)},
+      {"joining after the match's tick", encodeNetMessage(future)},
       {"bad delay", encodeNetMessage(tick)},
       {"oversized", huge},
       {"wrong magic", with(hello(), 1, 0)},

@@ -145,7 +145,7 @@ TEST(SimCli, HelpNamesEveryOptionAndRunsNothing) {
        {"--arena N", "--mod FILE", "--editor FILE", "--menu", "--replay FILE", "--men M", "--humans H", "--ai-stand",
         "--clock MS", "--ticks T", "--until-over", "--key TICK", "--click TICK", "--pad TICK", "--pad-axis TICK",
         "--trace EVERY", "--world", "--sounds", "--bench", "--shot TICK", "--size WxH", "--lights N", "--record FILE", "--record-dir DIR", "--rewind T:K", "--seek TICK",
-        "--video FILE", "--net-host PORT", "--net-join HOST:PORT", "--net-peers N", "--net-lag MS",
+        "--video FILE", "--net-host PORT", "--net-join HOST:PORT", "--net-peers N", "--net-start-alone", "--net-lag MS",
         "--net-loss PERCENT", "--help", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   CommandRun version = runSim("--version --bogus");

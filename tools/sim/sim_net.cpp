@@ -1,6 +1,7 @@
 #include "tools/sim/sim_net.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -11,6 +12,7 @@
 #include "game/game_flow.h"
 #include "game/world_hash.h"
 #include "net/lockstep.h"
+#include "net/rollback.h"
 #include "net/pad_keys.h"
 #include "platform/headless/headless.h"
 #include "script/arena.h"
@@ -44,6 +46,45 @@ SimJson slotTable(const NetMatch& m) {
 LockstepSession session;
 PadKeys padKeys;
 
+// What the ticks of a run need beyond the world.
+struct NetRun {
+  const SimOptions* options = nullptr;
+  std::string* recordError = nullptr;
+  int divergeTick = -1;
+} run;
+
+void runNetTick(int tick, const TickInput& input, bool again, bool draw) {
+  static TickInput applied;
+  applied = input;
+  if (tick == run.divergeTick) applied.add(keyEvent(true, 0x50));
+  applyTickInput(applied);
+  if (again) runTickAgain();
+  else runFrame(draw);
+}
+
+// A confirmed tick, the world as it stood right after it: what replays
+// record, hashes compare and the trace shows.
+void confirmNetTick(int tick, const TickInput& input);
+
+
+}  // namespace
+
+namespace {
+RollbackPlay* playing = nullptr;
+
+void confirmNetTick(int tick, const TickInput& input) {
+  static TickInput applied;
+  applied = input;
+  if (tick == run.divergeTick) applied.add(keyEvent(true, 0x50));
+  recordBeforeTick(applied);
+  recordAfterTick();
+  const SimOptions& o = *run.options;
+  const int ticksRun = tick + 1;
+  if (!reportKeptReplays(o, ticksRun, *run.recordError) && playing) playing->stopRequested = true;
+  session.afterTick(ticksRun, worldHash());
+  if (o.traceEvery > 0 && ticksRun % o.traceEvery == 0) printTickEvent(ticksRun);
+  if (o.untilOver && world.gameState == StateOver && playing) playing->stopRequested = true;
+}
 }  // namespace
 
 int runNetworkSim(const SimOptions& o, const std::string& modText, SimInputsForTick inputsForTick) {
@@ -73,7 +114,7 @@ int runNetworkSim(const SimOptions& o, const std::string& modText, SimInputsForT
   }
 
   const uint64_t lobbyEnd = monotonicMs() + lobbyLimitMs;
-  while (!session.pumpLobby(hosting && session.joinedCount() >= o.netPeers)) {
+  while (!session.pumpLobby(hosting && (o.netStartAlone || session.joinedCount() >= o.netPeers))) {
     if (session.stopped()) return fail(session.stopReason());
     if (monotonicMs() > lobbyEnd) return fail(hosting ? "not enough machines joined" : "the match did not start");
   }
@@ -111,46 +152,63 @@ int runNetworkSim(const SimOptions& o, const std::string& modText, SimInputsForT
   }
   if (o.worldEvents) printWorldEvent(0);
 
-  static TickInput local;
   std::string recordError;
   // Tests make this side's match go its own way here: a key pressed for the
   // host's first player on this machine alone, which no other machine sees.
   const char* divergeAt = std::getenv("GRAPPLER_NET_TEST_DIVERGE_AT");
-  const int divergeTick = divergeAt ? std::atoi(divergeAt) : -1;
-  int ticksRun = 0;
-  const uint64_t start = monotonicMs();
-  while (ticksRun < o.ticks && !quitRequested) {
-    // Paced: tick t is due t / 120 s after the start; a late machine catches up.
-    const uint64_t due = start + static_cast<uint64_t>(ticksRun) * 1000u / 120u;
-    while (monotonicMs() < due) {
-      session.pump();
-      sleepMs(1);
+  run.divergeTick = divergeAt ? std::atoi(divergeAt) : -1;
+  run.options = &o;
+  run.recordError = &recordError;
+  RollbackHooks hooks;
+  hooks.runTick = runNetTick;
+  hooks.confirmed = confirmNetTick;
+  static RollbackPlay play(session, hooks);
+  playing = &play;
+  static TickInput local;
+  // Tick 0 was due when the match started here, before this machine built
+  // its world; one joining a running match catches up on the ticks before it.
+  const uint64_t start = session.startedMs() - static_cast<uint64_t>(session.startTick()) * 1000u / 120u;
+  uint64_t slipMs = 0;  // how much this machine has slowed down for the others
+  uint64_t lastProgress = monotonicMs();
+  int lastFinal = 0;
+  // This machine's (empty) inputs for the first ticks: tick 0 is confirmed
+  // before anyone runs it.
+  session.sendInputs(0);
+  while (play.finalTicks() < o.ticks && !quitRequested && !play.stopRequested) {
+    if (session.stopped()) {
+      // The ticks confirmed before the stop still run, unless the match went apart.
+      const int limit = session.desyncs() > 0 ? 0 : std::min(session.confirmedTicks(), o.ticks);
+      while (play.finalTicks() < limit && !play.stopRequested) {
+        if (play.present() < limit && play.canAdvance()) play.advance(false);
+        play.reconcile();
+      }
+      break;
     }
-    inputsForTick(o, ticksRun, local);
+    // Paced: tick t is due t / 120 s after the start (plus the slowing down).
+    const uint64_t due = start + slipMs + static_cast<uint64_t>(play.present()) * 1000u / 120u;
+    const uint64_t now = monotonicMs();
+    if (now < due || play.present() >= o.ticks || !play.canAdvance()) {
+      play.reconcile();
+      if (play.finalTicks() != lastFinal) lastFinal = play.finalTicks(), lastProgress = now;
+      if (now - lastProgress > stallLimitMs) break;
+      sleepMs(1);
+      continue;
+    }
+    inputsForTick(o, play.present(), local);
     for (int i = 0; i < local.count; i++) {
       // Pads 0 and 1 play as this side's keyboard rows, as in the window.
       InputEvent sent[PadKeys::maxOut];
       const int count = padKeys.translate(local.events[i], sent);
       for (int k = 0; k < count; k++) session.addLocal(sent[k]);
     }
-    session.sendInputs(ticksRun);
-    const uint64_t waitEnd = monotonicMs() + stallLimitMs;
-    bool ready = false;
-    while (!(ready = session.ready(ticksRun)) && !session.stopped() && monotonicMs() < waitEnd) sleepMs(1);
-    if (!ready) break;
-    static TickInput input;
-    input = session.inputs(ticksRun);
-    if (ticksRun == divergeTick) input.add(keyEvent(true, 0x50));
-    recordBeforeTick(input);
-    applyTickInput(input);
-    runFrame(true);
-    recordAfterTick();
-    if (!reportKeptReplays(o, ticksRun + 1, recordError)) break;
-    ++ticksRun;
-    session.afterTick(ticksRun, worldHash());
-    if (o.traceEvery > 0 && ticksRun % o.traceEvery == 0) printTickEvent(ticksRun);
-    if (o.untilOver && world.gameState == StateOver) break;
+    session.sendInputs(play.present());
+    play.advance(true);
+    play.reconcile();
+    // Far ahead of what the round trip explains: the others are behind, so
+    // this machine slows down a little (a tick a tenth longer) until they catch up.
+    if (play.ahead() > session.expectedAhead()) slipMs += 1;
   }
+  const int ticksRun = play.finalTicks();
   session.leave();
   if (recordError.empty()) stopRunRecording(o, ticksRun, recordError);
   if (!recordError.empty()) std::fprintf(stderr, "grappler-sim: %s\n", recordError.c_str());
@@ -160,6 +218,10 @@ int runNetworkSim(const SimOptions& o, const std::string& modText, SimInputsForT
   net.desyncs = session.desyncs();
   net.left = session.leftCount();
   net.delay = session.delay();
+  net.rollbacks = play.rollbacks;
+  net.maxRollbackTicks = play.maxRollbackTicks;
+  net.resimulatedTicks = play.resimulatedTicks;
+  net.resimulatedCpuSeconds = play.resimulatedCpuSeconds;
   // A run that played all its ticks ended well, whoever left after.
   const bool finished = ticksRun >= o.ticks || quitRequested || (o.untilOver && world.gameState == StateOver);
   if (!finished) net.error = session.stopped() ? session.stopReason() : "gave up waiting for " + session.waitingName();

@@ -51,6 +51,7 @@ const char* const simUsage =
     "  --net-host PORT       host (0: any free port)\n"
     "  --net-join HOST:PORT  join\n"
     "  --net-peers N         machines the host waits for, 1..3 (default 1)\n"
+    "  --net-start-alone     host: start at once; machines join the running match\n"
     "  --net-lag MS          hold back this side's outgoing datagrams\n"
     "  --net-loss PERCENT    and drop this share of them\n"
     "\n"
@@ -242,6 +243,7 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
       {"net-host", true, [&](const char* v) { return setInt(v, 0, 65535, o.netHostPort); }},
       {"net-join", true, [&](const char* v) { return parseHostPort(v, o.netJoinHost, o.netJoinPort); }},
       {"net-peers", true, [&](const char* v) { return setInt(v, 1, 3, o.netPeers); }},
+      {"net-start-alone", false, flag(o.netStartAlone)},
       {"net-lag", true, [&](const char* v) { return setInt(v, 0, 10000, o.netLag); }},
       {"net-loss", true, [&](const char* v) { return setInt(v, 0, 99, o.netLoss); }},
   };
@@ -315,6 +317,10 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
   }
   if (o.network() && (o.menu || !o.editorFile.empty() || !o.replayFile.empty())) {
     error = "online play is a match: --menu, --editor and --replay do not go with --net-host or --net-join";
+    return false;
+  }
+  if (o.netStartAlone && o.netHostPort < 0) {
+    error = "--net-start-alone needs --net-host";
     return false;
   }
   if (!o.network() && (o.netLag > 0 || o.netLoss > 0)) {

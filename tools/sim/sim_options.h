@@ -67,6 +67,7 @@ struct SimOptions {
   std::string netJoinHost;
   int netJoinPort = 0;
   int netPeers = 1;         // --net-peers: the machines the host waits for before it starts
+  bool netStartAlone = false;  // --net-start-alone: the host starts at once
   int netLag = 0;           // --net-lag MS: this side's outgoing datagrams held back
   int netLoss = 0;          // --net-loss PERCENT: and this share of them dropped
   bool help = false;         // --help: the usage, and nothing run

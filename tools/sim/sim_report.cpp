@@ -128,6 +128,11 @@ void printEndEvent(int tick, const SimReplayCheck& replay, const SimNetReport& n
     event["desyncs"] = net.desyncs;
     event["peersLeft"] = net.left;
     event["netDelay"] = net.delay;
+    event["inputDelay"] = net.delay;
+    event["rollbacks"] = net.rollbacks;
+    event["maxRollbackTicks"] = net.maxRollbackTicks;
+    event["resimulatedTicks"] = net.resimulatedTicks;
+    event["resimulatedCpuMs"] = net.resimulatedCpuSeconds * 1000.0;
     event["netError"] = net.error.empty() ? SimJson(nullptr) : SimJson(net.error);
   }
   printEvent(event);

@@ -36,6 +36,10 @@ struct SimNetReport {
   int desyncs = 0;
   int left = 0;
   int delay = 0;      // the input delay in ticks at the end
+  int rollbacks = 0;  // corrections of a wrong guess of the others' keys
+  int maxRollbackTicks = 0;
+  int64_t resimulatedTicks = 0;
+  double resimulatedCpuSeconds = 0;
   std::string error;  // empty: it ran to its end
 };
 void printEndEvent(int tick, const SimReplayCheck& replay, const SimNetReport& net = SimNetReport());
