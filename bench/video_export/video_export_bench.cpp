@@ -1,21 +1,22 @@
-// Where a video export's time goes: a replay played through several times,
-// each pass doing one thing more with every second tick's picture than the
-// one before:
-//   replay     the replay's ticks alone, nothing drawn
-//   draw       the picture drawn (and finished on the GPU)
+// Where a video export's time goes: a replay played once, every second
+// tick's picture made three ways in turn (the order rotating from frame to
+// frame, so that the machine's load and the caches weigh on all alike):
+//   draw       drawn and finished on the GPU
 //   read-back  drawn, then read back at once (as a screenshot reads it)
-//   export     the runner's --video: drawn, read back and encoded by ffmpeg
-// The passes take turns, round after round, so that the machine's load
-// weighs on all alike; the medians of their wall times are compared
-// (drawing and encoding run on threads and in ffmpeg, so the wall clock is
-// what a user waits for). Prints per pass the median time and frames per
-// second, and what each step adds over drawing.
+//   export     the runner's --video frame: drawn, read back and handed to
+//              ffmpeg (libx264), which encodes on its own threads
+// Wall times are summed per way (drawing runs on llvmpipe's threads, and a
+// user waits for the wall clock); the export's sum includes closing the
+// video, when ffmpeg finishes. ffmpeg's own processor time is printed too:
+// on a machine with no core to spare it adds to the export's time.
 //
-//   grappler_video_export_bench REPLAY.tbr WIDTHxHEIGHT OUT.mp4 [ROUNDS]
+//   grappler_video_export_bench REPLAY.tbr WIDTHxHEIGHT OUT.mp4
 //
 // bench/video_export.sh records a replay and runs this at 640x360 and
 // 1280x720. Needs a display (xvfb-run).
 #include <epoxy/gl.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,56 +41,18 @@ int editorMode = 0;
 
 namespace {
 
-enum class Pass { Replay, Draw, ReadBack, Export };
-const char* passNames[] = {"replay", "draw", "read-back", "export"};
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// One pass over the whole replay; its wall time in seconds, or -1 on failure.
-double runPass(Pass pass, const Replay& replay, const SimOptions& o, std::vector<uint8_t>& pixels) {
-  std::string error;
-  beginReplay(replay);
-  const int ticks = static_cast<int>(replay.tickCount);
-  const auto start = std::chrono::steady_clock::now();
-  if (pass == Pass::Export && !startVideoEncoder(o, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return -1;
-  }
-  for (int tick = 1; tick <= ticks; tick++) {
-    playReplayTick(true);
-    if (pass == Pass::Export) {
-      if (!addVideoFrame(o, tick, ticks, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return -1;
-      }
-      continue;
-    }
-    if (pass == Pass::Replay || tick % 2 != 0) continue;
-    lightCount = o.lights;
-    shadowsOn = o.lights == 1 ? 0 : 1;
-    renderScene(world.boxes, world.boxCount);
-    if (pass == Pass::Draw) glFinish();
-    if (pass == Pass::ReadBack && !gpuReadBackBuffer(pixels.data(), 4 * o.width)) return -1;
-  }
-  if (pass == Pass::Export && !closeVideo(error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return -1;
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   SimOptions o;
-  if (argc < 4 || std::sscanf(argv[2], "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0) {
-    std::fprintf(stderr, "usage: grappler_video_export_bench REPLAY.tbr WIDTHxHEIGHT OUT.mp4 [ROUNDS]\n");
+  if (argc != 4 || std::sscanf(argv[2], "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0) {
+    std::fprintf(stderr, "usage: grappler_video_export_bench REPLAY.tbr WIDTHxHEIGHT OUT.mp4\n");
     return 2;
   }
-  const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
   o.videoFile = argv[3];
   o.lights = 4;
   static Replay replay;
@@ -98,34 +61,62 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "grappler_video_export_bench: %s\n", error.c_str());
     return 1;
   }
-  sceneDrawingOff = 1;  // only the passes draw
+  sceneDrawingOff = 1;  // only the three ways draw
   windowed = 1;
   setHeadlessMilliseconds(0);
   startMusic();
   gameInit();
+  beginReplay(replay);
   std::vector<uint8_t> pixels(size_t(4) * size_t(o.width) * size_t(o.height));
-  std::vector<double> times[4];
-  for (int r = 0; r < rounds; r++)
-    for (int p = 0; p < 4; p++) {
-      const double t = runPass(static_cast<Pass>(p), replay, o, pixels);
-      if (t < 0) return 1;
-      times[p].push_back(t);
-    }
-  const double frames = static_cast<double>(replay.tickCount / 2);
-  const double replayOnly = median(times[0]);
-  const double drawing = median(times[1]) - replayOnly;
-  std::printf("%dx%d, %d lights, %.0f frames, %d rounds; median wall time of each pass\n", o.width, o.height,
-              o.lights, frames, rounds);
-  for (int p = 0; p < 4; p++) {
-    const double t = median(times[p]);
-    std::printf("%-10s %8.2f s", passNames[p], t);
-    if (p > 0) std::printf("  %6.1f frames/s (replay's ticks left out)", frames / (t - replayOnly));
-    if (p > 1) std::printf("  +%.0f %% over drawing", 100 * (t - median(times[1])) / drawing);
-    std::printf("\n");
+  if (!startVideoEncoder(o, error)) {
+    std::fprintf(stderr, "grappler_video_export_bench: %s\n", error.c_str());
+    return 1;
   }
-  std::printf("export overhead over drawing: %.0f %% (read-back %.0f %%, encoding %.0f %%)\n",
-              100 * (median(times[3]) - median(times[1])) / drawing,
-              100 * (median(times[2]) - median(times[1])) / drawing,
-              100 * (median(times[3]) - median(times[2])) / drawing);
+  const int ticks = static_cast<int>(replay.tickCount);
+  double drawing = 0, readingBack = 0, exporting = 0;
+  for (int tick = 1; tick <= ticks; tick++) {
+    playReplayTick(true);
+    if (tick % 2 != 0) continue;
+    lightCount = o.lights;
+    shadowsOn = o.lights == 1 ? 0 : 1;
+    for (int k = 0; k < 3; k++) {
+      const int way = (tick / 2 + k) % 3;
+      const auto start = std::chrono::steady_clock::now();
+      if (way == 0) {
+        renderScene(world.boxes, world.boxCount);
+        glFinish();
+        drawing += seconds(start);
+      } else if (way == 1) {
+        renderScene(world.boxes, world.boxCount);
+        if (!gpuReadBackBuffer(pixels.data(), 4 * o.width)) return 1;
+        readingBack += seconds(start);
+      } else {
+        if (!addVideoFrame(o, tick, ticks, error)) {
+          std::fprintf(stderr, "grappler_video_export_bench: %s\n", error.c_str());
+          return 1;
+        }
+        exporting += seconds(start);
+      }
+    }
+  }
+  const auto start = std::chrono::steady_clock::now();
+  if (!closeVideo(error)) {
+    std::fprintf(stderr, "grappler_video_export_bench: %s\n", error.c_str());
+    return 1;
+  }
+  exporting += seconds(start);
+  rusage encoder{};
+  getrusage(RUSAGE_CHILDREN, &encoder);
+  const double encoding = static_cast<double>(encoder.ru_utime.tv_sec + encoder.ru_stime.tv_sec) +
+                          static_cast<double>(encoder.ru_utime.tv_usec + encoder.ru_stime.tv_usec) * 1e-6;
+  const double frames = static_cast<double>(ticks / 2);
+  std::printf("%dx%d, %d lights, %.0f frames, each way in turn; wall time\n", o.width, o.height, o.lights, frames);
+  std::printf("draw       %7.2f s  %6.1f frames/s\n", drawing, frames / drawing);
+  std::printf("read-back  %7.2f s  %6.1f frames/s  +%.0f %% over drawing\n", readingBack, frames / readingBack,
+              100 * (readingBack - drawing) / drawing);
+  std::printf("export     %7.2f s  %6.1f frames/s  +%.0f %% over drawing\n", exporting, frames / exporting,
+              100 * (exporting - drawing) / drawing);
+  std::printf("ffmpeg     %7.2f s of processor time (%.0f %% of drawing's wall time)\n", encoding,
+              100 * encoding / drawing);
   return 0;
 }
