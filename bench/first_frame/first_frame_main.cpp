@@ -6,9 +6,9 @@
 //
 // START_NS is CLOCK_REALTIME in nanoseconds taken just before the program
 // was started (`date +%s%N`, as bench/first_frame.sh does). Prints the
-// milliseconds. Texture cache files are read from and written to the current
-// directory, as in the game. With SHOT.bmp, the first picture is saved there
-// too, after the time is taken, to look at.
+// milliseconds. Texture cache files are read from and written to the user's
+// cache folder (XDG_CACHE_HOME), as in the game. With SHOT.bmp, the first
+// picture is saved there too, after the time is taken, to look at.
 #include <epoxy/gl.h>
 
 #include <cstdio>
