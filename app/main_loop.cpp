@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "app/app_state.h"
 #include "app/configuration.h"
@@ -85,19 +86,37 @@ namespace {
 bool gameStarted = false;
 }
 
+namespace {
+// Opening the sound device and starting the music can take as long as
+// opening the window: they run alongside it.
+void startSound() {
+  initSoundEffects();
+  startMusic();
+}
+}  // namespace
+
 bool startGame() {
+  startPreparingTextures();  // meanwhile the window opens
+  std::thread sound(startSound);
+  bool opened;
   if (windowed) {
-    if (!platformOpenMainWindow("Tumblefolk", world.input.windowWidth, world.input.windowHeight, true)) return false;
+    opened = platformOpenMainWindow("Tumblefolk", world.input.windowWidth, world.input.windowHeight, true);
   } else {
     // Full screen in the chosen display mode, whose size the window takes.
-    if (!platformOpenMainWindow("Tumblefolk", modeWidth, modeHeight, false)) return false;
-    world.input.windowWidth = modeWidth;
-    world.input.windowHeight = modeHeight;
+    opened = platformOpenMainWindow("Tumblefolk", modeWidth, modeHeight, false);
+    if (opened) {
+      world.input.windowWidth = modeWidth;
+      world.input.windowHeight = modeHeight;
+    }
+  }
+  sound.join();
+  if (!opened) {
+    stopMusic();
+    shutdownSoundEffects();
+    return false;
   }
   platformPumpEvents();
-  initSoundEffects();
   if (editorMode) createEditorWindow();
-  startMusic();
   gameInit();
   gameStarted = true;
   if (!editorMode && launcher.playMod) startArenaFileMatch();

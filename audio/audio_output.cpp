@@ -10,6 +10,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "audio/audio_settings.h"
 #include "audio/mixer.h"
 #include "audio/module_reader.h"
@@ -93,7 +97,20 @@ bool outputIsOpen() { return outputOpen; }
 void floatToPcm16(const float* in, int16_t* out, int count) {
   int savedRounding = std::fegetround();
   std::fesetround(FE_TONEAREST);
-  for (int i = 0; i < count; ++i) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Eight at a time: clamped first (which rounds to the same 16-bit value),
+  // then converted in the rounding mode just set; a NaN becomes 0, as the
+  // conversion below makes it.
+  const __m128 high = _mm_set1_ps(32767.0f), low = _mm_set1_ps(-32768.0f);
+  for (; i + 8 <= count; i += 8) {
+    __m128 a = _mm_loadu_ps(in + i), b = _mm_loadu_ps(in + i + 4);
+    a = _mm_and_ps(_mm_max_ps(low, _mm_min_ps(high, a)), _mm_cmpord_ps(a, a));
+    b = _mm_and_ps(_mm_max_ps(low, _mm_min_ps(high, b)), _mm_cmpord_ps(b, b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+  }
+#endif
+  for (; i < count; ++i) {
     float v = std::nearbyint(in[i]);
     out[i] = static_cast<int16_t>(v > 32767.0f ? 32767 : v < -32768.0f ? -32768 : static_cast<int>(v));
   }

@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 MixerState mixer;
 
 void resetMixer(int rate) {
@@ -66,6 +70,45 @@ inline float sampleAt(const int16_t* data, uint64_t pos) {
   return s0 + t * (s1 - s0);
 }
 
+#if defined(__SSE2__)
+// Lane k of the result holds k * step's fraction part (wrapping), which
+// added to a position's fraction gives the fraction k steps on.
+inline __m128i fractionSteps(uint64_t step) {
+  const uint32_t f = static_cast<uint32_t>(step);
+  return _mm_setr_epi32(0, static_cast<int32_t>(f), static_cast<int32_t>(2 * f), static_cast<int32_t>(3 * f));
+}
+
+// The frame at `q` and the one after it, as the low and high halves of 32 bits.
+inline int32_t framePair(const int16_t* q) {
+  int32_t pair;
+  std::memcpy(&pair, q, sizeof pair);
+  return pair;
+}
+
+// Four interpolated samples from `pos` on, `step` apart (lanes hold the very
+// operations sampleAt does, so the sums are the same to the bit); advances
+// `pos` past them. `steps` is fractionSteps(step).
+inline __m128 fourSamplesAt(const int16_t* data, uint64_t& pos, uint64_t step, __m128i steps) {
+  const uint64_t p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
+  const __m128i fractions = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(p0))), steps);
+  pos = p3 + step;
+  const __m128i pairs =
+      _mm_setr_epi32(framePair(data + static_cast<uint32_t>(p0 >> 32)), framePair(data + static_cast<uint32_t>(p1 >> 32)),
+                     framePair(data + static_cast<uint32_t>(p2 >> 32)), framePair(data + static_cast<uint32_t>(p3 >> 32)));
+  const __m128 s0 = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
+  const __m128 s1 = _mm_cvtepi32_ps(_mm_srai_epi32(pairs, 16));
+  const __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(fractions, 1)), _mm_set1_ps(1.0f / 2147483648.0f));
+  return _mm_add_ps(s0, _mm_mul_ps(t, _mm_sub_ps(s1, s0)));
+}
+
+// Adds four mono samples `a` at the gains (left, right, left, right) of
+// frames 0 and 1 and of frames 2 and 3 into the stereo frames at `d`.
+inline void addFour(float* d, __m128 a, __m128 gains01, __m128 gains23) {
+  _mm_storeu_ps(d, _mm_add_ps(_mm_loadu_ps(d), _mm_mul_ps(_mm_unpacklo_ps(a, a), gains01)));
+  _mm_storeu_ps(d + 4, _mm_add_ps(_mm_loadu_ps(d + 4), _mm_mul_ps(_mm_unpackhi_ps(a, a), gains23)));
+}
+#endif
+
 // Mixes `count` frames of one voice at fixed volumes; returns the new position.
 uint64_t mixSteady(float* d, int count, const int16_t* data, uint64_t pos, uint64_t step, bool forward,
                    float vl, float vr) {
@@ -75,21 +118,52 @@ uint64_t mixSteady(float* d, int count, const int16_t* data, uint64_t pos, uint6
   }
   if (!forward) step = 0 - step;  // wrapping subtraction
   int i = 0;
-  for (; i + 1 < count; i += 2) {
-    float a = sampleAt(data, pos);
-    float b = sampleAt(data, pos + step);
-    pos += 2 * step;
-    d[0] += a * vl;
-    d[1] += a * vr;
-    d[2] += b * vl;
-    d[3] += b * vr;
-    d += 4;
+#if defined(__SSE2__)
+  const __m128 gains = _mm_setr_ps(vl, vr, vl, vr);
+  const __m128i steps = fractionSteps(step);
+  for (; i + 4 <= count; i += 4) {
+    addFour(d, fourSamplesAt(data, pos, step, steps), gains, gains);
+    d += 8;
   }
-  if (i < count) {
+#endif
+  for (; i < count; ++i) {
     float a = sampleAt(data, pos);
     pos += step;
     d[0] += a * vl;
     d[1] += a * vr;
+    d += 2;
+  }
+  return pos;
+}
+
+// Mixes `count` frames of one voice while its volumes ramp from `vl`, `vr`
+// by `dl`, `dr` a frame; returns the new position, and the volumes reached
+// in `vl`, `vr`.
+uint64_t mixRamp(float* d, int count, const int16_t* data, uint64_t pos, uint64_t step, float& vl, float& vr,
+                 float dl, float dr) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i steps = fractionSteps(step);
+  for (; i + 4 <= count; i += 4) {
+    // The volumes add up frame by frame, as in the one-frame loop below.
+    const float l0 = vl, r0 = vr;
+    const float l1 = l0 + dl, r1 = r0 + dr;
+    const float l2 = l1 + dl, r2 = r1 + dr;
+    const float l3 = l2 + dl, r3 = r2 + dr;
+    vl = l3 + dl;
+    vr = r3 + dr;
+    addFour(d, fourSamplesAt(data, pos, step, steps), _mm_setr_ps(l0, r0, l1, r1), _mm_setr_ps(l2, r2, l3, r3));
+    d += 8;
+  }
+#endif
+  for (; i < count; ++i) {
+    float a = sampleAt(data, pos);
+    d[0] += a * vl;
+    d[1] += a * vr;
+    vl += dl;
+    vr += dr;
+    pos += step;
+    d += 2;
   }
   return pos;
 }
@@ -164,14 +238,7 @@ void mixVoice(Voice& v, float* destination, int n) {
       float vl = static_cast<float>(v.rampLeft) * (1.0f / (256.0f * 255.0f));
       float vr = static_cast<float>(v.rampRight) * (1.0f / (256.0f * 255.0f));
       uint64_t signedStep = forward ? step : 0 - step;
-      for (int i = 0; i < count; ++i) {
-        float a = sampleAt(s.data, pos);
-        d[2 * i] += a * vl;
-        d[2 * i + 1] += a * vr;
-        vl += v.rampDeltaLeft;
-        vr += v.rampDeltaRight;
-        pos += signedStep;
-      }
+      pos = mixRamp(d, count, s.data, pos, signedStep, vl, vr, v.rampDeltaLeft, v.rampDeltaRight);
       v.rampLeft = static_cast<int32_t>(std::lround(vl * 255.0f * 256.0f));
       v.rampRight = static_cast<int32_t>(std::lround(vr * 255.0f * 256.0f));
       v.rampFrames -= count;

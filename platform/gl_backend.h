@@ -99,6 +99,16 @@ void gpuPresent();
 // Copies the back buffer as rows from the top, `pitch` bytes apart (pitch ≥
 // 4·width): the picture last drawn. False when there is none.
 bool gpuReadBackBuffer(uint8_t* pixels, int pitch);
+// The same in two halves, so that drawing the next picture need not wait for
+// the copy: gpuReadBackStart has the back buffer copied into one of two
+// pixel buffers and returns at once (false when it cannot); gpuReadBackFinish
+// waits for the oldest copy started and not yet finished and writes it as
+// rows from the top (its alpha as the passes left it, which only a picture
+// with transparency would show). gpuReadBacksPending counts those started
+// and not finished; at most two can be.
+bool gpuReadBackStart();
+bool gpuReadBackFinish(uint8_t* pixels, int pitch);
+int gpuReadBacksPending();
 
 // Renders one line of text as the old text call did, into a boxWidth ×
 // boxHeight image (4 bytes a pixel, top row first): background filled with

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "math/nearest_rounding.h"
@@ -96,17 +97,60 @@ int createNormalMap(const uint8_t* pixels, int width, int height, int strength) 
   return createTexture(normals.data(), width, height, 0);
 }
 
+namespace {
+
+// The textures' pixels, ready for upload: the material images with their
+// labels painted, the normal maps worked out from their height images.
+struct PreparedTextures {
+  std::vector<TextureImage> images;
+  std::vector<std::vector<uint8_t>> normals;  // per image; empty for a colour map
+};
+PreparedTextures prepared;
+std::thread* preparing = nullptr;  // working out `prepared` while the window opens
+
+void prepareTextures() {
+  const NearestRounding nearest;
+  prepared.images = materialImages();
+  prepared.normals.assign(prepared.images.size(), {});
+  for (int i = 0; i < static_cast<int>(prepared.images.size()); ++i) {
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(prepared.images[i].pixels);
+    paintSignLabels(i, bytes);
+    if (!isNormalMapSource(i)) continue;
+    std::vector<uint8_t>& normals = prepared.normals[i];
+    normals.resize(static_cast<size_t>(textureSize) * textureSize * 4);
+    normalMapPixels(bytes, textureSize, textureSize, -100, normals.data());
+  }
+}
+
+}  // namespace
+
+void startPreparingTextures() {
+  if (preparing == nullptr) preparing = new std::thread(prepareTextures);
+}
+
 void buildTextures() {
   const NearestRounding nearest;
-  if (!gpuReady()) return;  // nothing to draw on: no lettering, no textures
-  std::vector<TextureImage> images = materialImages();
-  for (int i = 0; i < static_cast<int>(images.size()); ++i) {
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(images[i].pixels);
-    paintSignLabels(i, bytes);
-    const int m = materialOfTexture(i);
-    if (isNormalMapSource(i)) normalMaps[m] = createNormalMap(bytes, textureSize, textureSize, -100);
-    else colourMaps[m] = createTexture(bytes, textureSize, textureSize, 0);
+  if (preparing != nullptr) {
+    preparing->join();
+    delete preparing;
+    preparing = nullptr;
+  } else if (gpuReady()) {
+    prepareTextures();
   }
+  if (!gpuReady()) {  // nothing to draw on: no lettering, no textures
+    prepared = PreparedTextures{};
+    return;
+  }
+  for (int i = 0; i < static_cast<int>(prepared.images.size()); ++i) {
+    const int m = materialOfTexture(i);
+    if (isNormalMapSource(i)) {
+      normalMaps[m] = createTexture(prepared.normals[i].data(), textureSize, textureSize, 0);
+    } else {
+      colourMaps[m] = createTexture(reinterpret_cast<const uint8_t*>(prepared.images[i].pixels), textureSize,
+                                    textureSize, 0);
+    }
+  }
+  prepared = PreparedTextures{};
   buildFontTexture();
 }
 

@@ -7,6 +7,10 @@
 
 // The 128 material texture pairs and the font texture; once, at start.
 void buildTextures();
+// Starts working out the material textures' pixels on another thread (before
+// the window opens, which they do not need); buildTextures waits for them
+// and only uploads.
+void startPreparingTextures();
 // The projection (the device's buffers come with the device); once, at start.
 void createVertexBuffers();
 // Draws and presents the picture of the world, with the queued texts.

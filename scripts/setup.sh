@@ -9,7 +9,7 @@ packages=(
   fonts-liberation fonts-dejavu-core libopenal-dev libgsm1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev
   nlohmann-json3-dev libenet-dev
-  xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0 xdotool libxmp4
+  xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0 xdotool libxmp4 libxmp-dev
   ffmpeg python3
   lintian desktop-file-utils appstream
 )

@@ -209,6 +209,58 @@ TEST_F(Mixer, InterpolatesBetweenFramesAtFractionalSteps) {
   for (int i = 0; i < 8; ++i) EXPECT_NEAR(out[2 * i], 25.0f * i, 0.01f) << i;
 }
 
+// Voices at steady volumes, forward and backward, at whole and fractional
+// steps, over a frame count that is no multiple of the mixer's lanes: every
+// output value is the one-frame formula's, summed voice after voice, to the bit.
+TEST_F(Mixer, SteadyVoicesSumToTheOneFrameFormulaExactly) {
+  std::vector<int16_t> noise;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 4000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    noise.push_back(static_cast<int16_t>(seed >> 16));
+  }
+  TestSample s(noise, LoopForward, 0, 4000);
+  struct Case {
+    uint32_t stepInteger, stepFraction, position, fraction;
+    int volume, pan, direction;
+  };
+  const Case cases[] = {{1, 0, 10, 0, 64, 128, DirectionForward},
+                        {0, 0x9E3779B9u, 100, 0x12345678u, 127, 30, DirectionForward},
+                        {2, 0x40000000u, 200, 0xFFFFFFFFu, 90, 255, DirectionForward},
+                        {1, 0x7FFFFFFFu, 3000, 0x80000000u, 45, 0, DirectionBackward}};
+  const int frames = 37;
+  std::vector<float> expected(2 * frames, 0.0f);
+  for (int k = 0; k < 4; ++k) {
+    const Case& c = cases[k];
+    Voice& v = mixer.voices[k];
+    v.sample = &s.sample;
+    v.volume = c.volume;
+    v.pan = c.pan;
+    setVoiceVolumes(v);
+    v.rampLeft = v.leftVolume * 256;
+    v.rampRight = v.rightVolume * 256;
+    v.stepInteger = c.stepInteger;
+    v.stepFraction = c.stepFraction;
+    v.position = c.position;
+    v.fraction = c.fraction;
+    v.direction = c.direction;
+    uint64_t pos = (uint64_t(c.position) << 32) | c.fraction;
+    uint64_t step = (uint64_t(c.stepInteger) << 32) | c.stepFraction;
+    if (c.direction == DirectionBackward) step = 0 - step;
+    const float vl = static_cast<float>(v.leftVolume) * (1.0f / 255.0f);
+    const float vr = static_cast<float>(v.rightVolume) * (1.0f / 255.0f);
+    for (int i = 0; i < frames; ++i, pos += step) {
+      const float t = static_cast<float>(static_cast<uint32_t>(pos) >> 1) * (1.0f / 2147483648.0f);
+      const float s0 = s.frames[pos >> 32], s1 = s.frames[(pos >> 32) + 1];
+      const float a = s0 + t * (s1 - s0);
+      expected[2 * i] += a * vl;
+      expected[2 * i + 1] += a * vr;
+    }
+  }
+  std::vector<float> out = mix(frames);
+  for (int i = 0; i < 2 * frames; ++i) EXPECT_EQ(out[i], expected[i]) << i;
+}
+
 TEST(MixerOutput, RoundsToEvenAndClampsUnderAnyRoundingMode) {
   const float in[] = {32767.6f, 40000.0f, -32768.4f, -50000.0f, 0.5f, 1.5f, 2.5f, -0.5f, -1.5f, 3.49f};
   const int16_t expected[] = {32767, 32767, -32768, -32768, 0, 2, 2, 0, -2, 3};

@@ -112,6 +112,32 @@ bool RenderGl::available = false;
 // The light comes from (+x, up, +z): the cube's top is lit, its -z side is
 // not, and its shadow falls on the floor towards -x and -z. (The materials
 // carry generated textures, so pixels are compared with the same pixel.)
+// The read-back in two halves gives each picture as the one-call read-back
+// does (colours; the video ignores alpha), the oldest first, two at a time
+// at most.
+TEST_F(RenderGl, StartedReadBacksFinishInOrderWithTheSameColours) {
+  Picture first = draw();
+  ASSERT_TRUE(gpuReadBackStart());
+  eye = makeVec3(10, 25, -30);
+  Picture second = draw();
+  ASSERT_TRUE(gpuReadBackStart());
+  EXPECT_EQ(gpuReadBacksPending(), 2);
+  EXPECT_FALSE(gpuReadBackStart());
+  Picture a, b;
+  ASSERT_TRUE(gpuReadBackFinish(a.bgra.data(), 4 * W));
+  ASSERT_TRUE(gpuReadBackFinish(b.bgra.data(), 4 * W));
+  EXPECT_FALSE(gpuReadBackFinish(b.bgra.data(), 4 * W));
+  EXPECT_EQ(gpuReadBacksPending(), 0);
+  int differing = 0, wrong = 0;
+  for (size_t i = 0; i < first.bgra.size(); ++i) {
+    if (i % 4 == 3) continue;
+    differing += first.bgra[i] != second.bgra[i];
+    wrong += a.bgra[i] != first.bgra[i] || b.bgra[i] != second.bgra[i];
+  }
+  EXPECT_GT(differing, 1000);  // the two pictures tell the order apart
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(RenderGl, LitFacesAreBrighterAndShadowsDarkenTheFloor) {
   Picture p = draw();
   const int top = brightnessAt(p, makeVec3(0, 4, 0));

@@ -27,6 +27,9 @@ void gpuDrawVertices(const GpuDrawState&, const SceneVertex*, int) {}
 // A drawn tick still counts as presented.
 void gpuPresent() { platformClearAndPresent(0); }
 bool gpuReadBackBuffer(uint8_t*, int) { return false; }
+bool gpuReadBackStart() { return false; }
+bool gpuReadBackFinish(uint8_t*, int) { return false; }
+int gpuReadBacksPending() { return 0; }
 bool platformRenderTextLine(uint8_t*, int, int, const char*, int, uint32_t, uint32_t, const char*) {
   return false;
 }

@@ -188,6 +188,7 @@ void gpuClose() {
     glDeleteVertexArrays(1, &gl.shadowArray);
     glDeleteVertexArrays(1, &gl.textArray);
     glDeleteProgram(gl.program);
+    if (gl.readBuffers[0] != 0) glDeleteBuffers(2, gl.readBuffers);
   }
   gl = GlDevice{};
   if (hiddenContext) SDL_GL_DeleteContext(hiddenContext);
@@ -290,6 +291,49 @@ bool gpuReadBackBuffer(uint8_t* pixels, int pitch) {
                 bottomUp.data() + static_cast<size_t>(gl.height - 1 - row) * rowBytes, rowBytes);
   return true;
 }
+
+bool gpuReadBackStart() {
+  const NearestRounding nearest;
+  if (!gl.ready || gpuReadBacksPending() >= 2) return false;
+  const int bytes = gl.width * gl.height * 4;
+  if (gl.readBuffers[0] == 0) glGenBuffers(2, gl.readBuffers);
+  if (gl.readBufferBytes != bytes) {
+    if (gpuReadBacksPending() > 0) return false;  // the size changed under a pending copy
+    for (GLuint buffer : gl.readBuffers) {
+      glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+      glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
+    }
+    gl.readBufferBytes = bytes;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.frameBuffer);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, gl.readBuffers[gl.readsStarted % 2]);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, gl.width, gl.height, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  if (glGetError() != GL_NO_ERROR) return false;
+  gl.readsStarted += 1;
+  return true;
+}
+
+bool gpuReadBackFinish(uint8_t* pixels, int pitch) {
+  const NearestRounding nearest;
+  if (!gl.ready || !pixels || pitch < 4 * gl.width || gpuReadBacksPending() == 0) return false;
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, gl.readBuffers[gl.readsFinished % 2]);
+  gl.readsFinished += 1;
+  const auto* bottomUp =
+      static_cast<const uint8_t*>(glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, gl.readBufferBytes, GL_MAP_READ_BIT));
+  if (bottomUp != nullptr) {
+    const size_t rowBytes = static_cast<size_t>(gl.width) * 4;
+    for (int row = 0; row < gl.height; ++row)
+      std::memcpy(pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch),
+                  bottomUp + static_cast<size_t>(gl.height - 1 - row) * rowBytes, rowBytes);
+    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+  }
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  return bottomUp != nullptr;
+}
+
+int gpuReadBacksPending() { return gl.readsStarted - gl.readsFinished; }
 
 void gpuDesktopSize(int* width, int* height) {
   SDL_DisplayMode mode;

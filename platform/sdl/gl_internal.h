@@ -16,6 +16,9 @@ struct GlDevice {
   GLuint sceneArray = 0, shadowArray = 0, textArray = 0;
   GLuint flatNormalTexture = 0;    // sampled by the bump pass for an empty slot
   GLuint whiteTexture = 0;         // sampled by the colour and text passes for an empty slot
+  GLuint readBuffers[2] = {0, 0};  // pixel buffers the asynchronous read-backs land in
+  int readBufferBytes = 0;         // their size
+  int readsStarted = 0, readsFinished = 0;
 };
 
 extern GlDevice gl;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_output.h"
 #include "audio/mixer.h"
 #include "audio/module_reader.h"
 #include "audio/xm_player.h"
@@ -148,10 +149,7 @@ int main(int argc, char** argv) {
     mix.assign(static_cast<size_t>(n) * 2, 0.0f);
     mixVoices(mix.data(), static_cast<int>(n));
     pcm.resize(mix.size());
-    for (size_t i = 0; i < mix.size(); ++i) {
-      float v = std::nearbyint(mix[i]);
-      pcm[i] = static_cast<int16_t>(v > 32767.0f ? 32767 : v < -32768.0f ? -32768 : static_cast<int>(v));
-    }
+    floatToPcm16(mix.data(), pcm.data(), static_cast<int>(mix.size()));
     std::fwrite(pcm.data(), sizeof(int16_t), pcm.size(), out);
     song->samplesLeft -= static_cast<int>(n);
     done += n;

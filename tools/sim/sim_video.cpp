@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "app/app_state.h"
@@ -23,8 +26,22 @@ extern char** environ;
 namespace {
 pid_t encoder = -1;
 int encoderInput = -1;
-std::vector<uint8_t> frame;
 int framesWritten = 0;
+int frameWidth = 0;
+
+// Frames on their way to ffmpeg: a ring of buffers that the runner fills
+// from the read-backs and a writer thread empties into the pipe, so that
+// the next pictures are drawn while ffmpeg takes the last.
+struct FrameRing {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::vector<uint8_t>> buffers;
+  size_t first = 0, filled = 0;  // the oldest filled buffer, and how many are filled
+  bool ending = false;           // no more frames come
+  bool failed = false;           // a write failed: ffmpeg stopped taking frames
+};
+FrameRing ring;
+std::thread* writer = nullptr;  // never destroyed unjoined (that would end the program)
 
 bool writeAll(int fd, const uint8_t* p, size_t n) {
   while (n > 0) {
@@ -34,6 +51,47 @@ bool writeAll(int fd, const uint8_t* p, size_t n) {
     p += w;
     n -= size_t(w);
   }
+  return true;
+}
+
+void writeFrames() {
+  for (;;) {
+    std::vector<uint8_t>* buffer;
+    {
+      std::unique_lock<std::mutex> lock(ring.mutex);
+      ring.changed.wait(lock, [] { return ring.filled > 0 || ring.ending; });
+      if (ring.filled == 0) return;
+      buffer = &ring.buffers[ring.first];
+    }
+    const bool written = !ring.failed && writeAll(encoderInput, buffer->data(), buffer->size());
+    std::lock_guard<std::mutex> lock(ring.mutex);
+    if (!written) ring.failed = true;  // later frames are dropped; the runner reports it
+    ring.first = (ring.first + 1) % ring.buffers.size();
+    ring.filled -= 1;
+    ring.changed.notify_all();
+  }
+}
+
+// Hands the oldest pending read-back to the writer thread, waiting for a
+// free buffer. False when the read-back or an earlier write failed.
+bool passOldestFrame(std::string& error) {
+  std::vector<uint8_t>* buffer;
+  {
+    std::unique_lock<std::mutex> lock(ring.mutex);
+    ring.changed.wait(lock, [] { return ring.filled < ring.buffers.size(); });
+    if (ring.failed) {
+      error = "ffmpeg stopped taking frames";
+      return false;
+    }
+    buffer = &ring.buffers[(ring.first + ring.filled) % ring.buffers.size()];
+  }
+  if (!gpuReadBackFinish(buffer->data(), 4 * frameWidth)) {
+    error = "--video cannot read the rendered frame";
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(ring.mutex);
+  ring.filled += 1;
+  ring.changed.notify_all();
   return true;
 }
 
@@ -87,8 +145,18 @@ bool openVideo(const SimOptions& o, std::string& error) {
   }
   if (!openOffscreenRenderer(o, "--video", error)) return false;
   sceneDrawingOff = 1;  // only the video's frames are drawn
-  frame.assign(size_t(4) * size_t(o.width) * size_t(o.height), 0);
-  return startEncoder(o, error);
+  return startVideoEncoder(o, error);
+}
+
+bool startVideoEncoder(const SimOptions& o, std::string& error) {
+  framesWritten = 0;
+  frameWidth = o.width;
+  ring.buffers.assign(3, std::vector<uint8_t>(size_t(4) * size_t(o.width) * size_t(o.height), 0));
+  ring.first = ring.filled = 0;
+  ring.ending = ring.failed = false;
+  if (!startEncoder(o, error)) return false;
+  writer = new std::thread(writeFrames);
+  return true;
 }
 
 bool addVideoFrame(const SimOptions& o, int tick, int total, std::string& error) {
@@ -97,14 +165,13 @@ bool addVideoFrame(const SimOptions& o, int tick, int total, std::string& error)
   lightCount = o.lights;
   shadowsOn = o.lights == 1 ? 0 : 1;
   renderScene(world.boxes, world.boxCount);
-  if (!gpuReadBackBuffer(frame.data(), 4 * o.width)) {
+  // This picture's read-back starts now; the one before it, started a
+  // picture ago, is done by now and goes to the writer.
+  if (!gpuReadBackStart()) {
     error = "--video cannot read the rendered frame";
     return false;
   }
-  if (!writeAll(encoderInput, frame.data(), frame.size())) {
-    error = "ffmpeg stopped taking frames";
-    return false;
-  }
+  if (gpuReadBacksPending() == 2 && !passOldestFrame(error)) return false;
   framesWritten += 1;
   if (framesWritten % 60 == 0 || tick + 1 >= total)
     std::fprintf(stderr, "\rvideo: %d of %d frames", framesWritten, total / 2);
@@ -113,6 +180,16 @@ bool addVideoFrame(const SimOptions& o, int tick, int total, std::string& error)
 
 bool closeVideo(std::string& error) {
   if (encoder < 0) return true;
+  bool passed = true;
+  while (passed && gpuReadBacksPending() > 0) passed = passOldestFrame(error);
+  {
+    std::lock_guard<std::mutex> lock(ring.mutex);
+    ring.ending = true;
+    ring.changed.notify_all();
+  }
+  writer->join();
+  delete writer;
+  writer = nullptr;
   close(encoderInput);
   encoderInput = -1;
   int status = 0;
@@ -120,7 +197,8 @@ bool closeVideo(std::string& error) {
   }
   encoder = -1;
   std::fprintf(stderr, "\n");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!passed) return false;
+  if (ring.failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     error = "ffmpeg failed to write the video";
     return false;
   }
