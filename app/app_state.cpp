@@ -31,6 +31,8 @@ void resetAppState() {
   lightCount = 12;
   shadowsOn = 1;
   soundOn = 0;
+  musicVolume = 100;
+  effectsVolume = 100;
 }
 
 void setCursorShown(uint8_t show) {
