@@ -9,6 +9,7 @@
 #include "app/error_screen.h"
 #include "app/frame.h"
 #include "app/game_options.h"
+#include "app/key_file.h"
 #include "app/launcher.h"
 #include "app/online_launch.h"
 #include "app/online_launch_args.h"
@@ -248,6 +249,7 @@ int gameMain(int argc, char** argv) {
     if (!displayThere()) return 1;
     platformRaisePriority();
     readConfiguration();
+    readKeyFile();
     return playOnlineGame(launch);
   }
   if (argc >= 2 && std::string(argv[1]) == "--replay") {
@@ -265,6 +267,7 @@ int gameMain(int argc, char** argv) {
     windowed = 1;
   } else {
     readConfiguration();
+    readKeyFile();
     // Quitting the launcher ends the program before anything else exists.
     const int chosen = runLauncher("Tumblefolk");
     if (chosen == LauncherQuit) return 0;

@@ -15,6 +15,7 @@
 #include "platform/sdl/gtk_common.h"
 #include "platform/sdl/sdl_internal.h"
 #include "render/device.h"
+#include "sim/key_bindings.h"
 #include "sim/tick_input.h"
 
 SDL_Window* mainSdlWindow = nullptr;
@@ -128,7 +129,7 @@ void platformPumpEvents() {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         if (fullScreenToggle(event.key)) break;
-        int code = setOneScanCode(event.key.keysym.scancode);
+        int code = boundKey(setOneScanCode(event.key.keysym.scancode));
         if (code > 0 && code < 256) postInput(keyEvent(event.type == SDL_KEYDOWN, code));
         break;
       }
