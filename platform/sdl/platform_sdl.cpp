@@ -40,6 +40,17 @@ void platformRaisePriority() {
   setpriority(PRIO_PROCESS, 0, -5);
 }
 
+int platformRefreshRate() {
+  SDL_DisplayMode mode;
+  if (mainSdlWindow && SDL_GetWindowDisplayMode(mainSdlWindow, &mode) == 0 && mode.refresh_rate > 0)
+    return mode.refresh_rate;
+  const int display = mainSdlWindow ? SDL_GetWindowDisplayIndex(mainSdlWindow) : 0;
+  if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 &&
+      mode.refresh_rate > 0)
+    return mode.refresh_rate;
+  return 60;
+}
+
 bool platformHasDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
     const char* value = std::getenv(name);
@@ -81,8 +92,10 @@ bool platformOpenMainWindow(const char* title, int width, int height, bool isWin
     SDL_Log("Cannot create an OpenGL 3.3 context: %s", SDL_GetError());
     return false;
   }
-  // Presenting waits for the vertical retrace, as the game was made to run.
-  SDL_GL_SetSwapInterval(1);
+  // Presenting waits for the vertical retrace where the driver offers it
+  // (adaptive first: a late frame is shown at once rather than a whole
+  // refresh later); the main loop draws at most once a refresh either way.
+  if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (!createDevice()) {
     const char* message =
         "Tumblefolk cannot draw on this computer: its graphics driver offers no OpenGL 3.3.";
