@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game's pace on a slow renderer: ticks and pictures per second of wall
 # time while it shows a match of four computer wrestlers, at 1, 4 and 12
-# lights, and the processor it uses on the settled menu. Runs the real game
+# lights, and the processor it uses on the settled menu at 1 and 4 lights. Runs the real game
 # (`grappler`) on software OpenGL in a virtual X display of its own.
 #
 #   bench/frame_pacing.sh [GRAPPLER] [SIM] [SECONDS]
@@ -46,11 +46,12 @@ frames() { grep -o '[0-9.]* frames/s' "$1" | tail -1 | cut -d' ' -f1 || true; }
 "$sim" --men 4 --clock 5 --ticks $((120 * (seconds + 10))) --record "$work/match.tbr" > /dev/null
 hz=$(getconf CLK_TCK)
 # A first run fills the texture cache, so that start-up takes little of what is measured.
+settings 2
 "$game" --replay "$work/match.tbr" 2> /dev/null &
 pid=$!
 sleep 8
-xdotool key Escape
-wait $pid || true
+kill $pid
+wait $pid 2>/dev/null || true
 printf '%-22s %10s %10s %10s\n' "" "ticks/s" "frames/s" "processor"
 for choice in 0 2 3; do
   settings $choice
@@ -60,7 +61,12 @@ for choice in 0 2 3; do
   before=$(cpu $pid)
   sleep "$seconds"
   after=$(cpu $pid)
-  xdotool key Escape
+  # Esc ends the viewer, which then says how many ticks it showed.
+  for ((i = 0; i < 10; i++)); do
+    kill -0 $pid 2>/dev/null || break
+    xdotool key Escape
+    sleep 1
+  done
   wait $pid || true
   shown=$(grep -o '[0-9]* of [0-9]* ticks' "$work/replay.log" | cut -d' ' -f1 || true)
   f=$(frames "$work/replay.log")
@@ -72,17 +78,20 @@ for choice in 0 2 3; do
 done
 
 # The menu, settled: the launcher's PLAY GAME, then the signs left alone.
-settings 2
-"$game" 2> "$work/menu.log" &
-pid=$!
-sleep 4
-xdotool mousemove 372 418 click 1
-sleep 6
-before=$(cpu $pid)
-sleep "$seconds"
-after=$(cpu $pid)
-kill $pid
-wait $pid 2>/dev/null || true
-t=$(grep -o '[0-9.]* ticks/s' "$work/menu.log" | tail -1 | cut -d' ' -f1 || true)
-printf '%-22s %10s %10s %9s%%\n' "menu, settled, 4 lights" "${t:--}" "$(f=$(frames "$work/menu.log"); echo "${f:--}")" \
-  "$(awk -v a="$before" -v b="$after" -v hz="$hz" -v t="$seconds" 'BEGIN {printf "%.0f", 100 * (b - a) / hz / t}')"
+for choice in 0 2; do
+  settings $choice
+  "$game" 2> "$work/menu.log" &
+  pid=$!
+  sleep 4
+  xdotool mousemove 372 418 click 1
+  sleep 6
+  before=$(cpu $pid)
+  sleep "$seconds"
+  after=$(cpu $pid)
+  kill $pid
+  wait $pid 2>/dev/null || true
+  t=$(grep -o '[0-9.]* ticks/s' "$work/menu.log" | tail -1 | cut -d' ' -f1 || true)
+  f=$(frames "$work/menu.log")
+  printf '%-22s %10s %10s %9s%%\n' "menu, settled, $([[ $choice == 0 ]] && echo 1 || echo 4) light(s)" "${t:--}" "${f:--}" \
+    "$(awk -v a="$before" -v b="$after" -v hz="$hz" -v t="$seconds" 'BEGIN {printf "%.0f", 100 * (b - a) / hz / t}')"
+done
