@@ -92,13 +92,21 @@ void queueMatchTexts() {
                                " S     - hands down\n SHIFT - push\n CTRL  - push 1 hand",
                helpColour);
     // What starts the bout: a tap is not enough, the hands must reach the floor.
-    if (world.humanCount >= 1)
+    if (world.humanCount >= 1 && keysRebound()) {
+      static std::string rule;
+      rule = "The bout starts when both wrestlers have a hand down at\nthe line: hold " +
+             upper(keyNameOfCode(keyOfAction(0, 3)));
+      if (world.humanCount >= 2) rule += " (player 2: " + upper(keyNameOfCode(keyOfAction(1, 3))) + ")";
+      rule += " until your hands touch.";
+      queueText(-0.8f, 0.32f, rule.c_str(), startColour);
+    } else if (world.humanCount >= 1) {
       queueText(-0.8f, 0.32f,
                world.humanCount >= 2 ? "The bout starts when both wrestlers have a hand down at\n"
                                        "the line: hold DOWN (player 2: S) until your hands touch."
                                      : "The bout starts when both wrestlers have a hand down at\n"
                                        "the line: hold DOWN until your hands touch.",
                startColour);
+    }
   }
 }
 

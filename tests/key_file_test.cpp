@@ -12,6 +12,8 @@
 #include "render/match_texts.h"
 #include "sim/input_state.h"
 #include "sim/key_bindings.h"
+#include "sim/simulation.h"
+#include "render/text.h"
 #include "tests/scoped_environment.h"
 
 namespace {
@@ -78,6 +80,21 @@ TEST_F(KeyFile, TheHelpNamesTheBoundKeys) {
   const std::string help = howToPlayText();
   EXPECT_NE(help.find("J/L"), std::string::npos) << help;
   EXPECT_NE(help.find("A/D"), std::string::npos) << help;
+  // The match's own help while it waits for the bout.
+  applyKeyText("player1.down = K\n");
+  std::vector<std::string> shown;
+  static std::vector<std::string>* sink;
+  sink = &shown;
+  matchTextSink = [](float, float, const char* text, uint32_t) { sink->push_back(text); };
+  world.gameState = StateWaiting;
+  world.humanCount = 1;
+  world.wrestlerCount = 0;
+  queueMatchTexts();
+  matchTextSink = ::drawText;
+  std::string all;
+  for (const std::string& t : shown) all += t + "\n";
+  EXPECT_NE(all.find("\n J/L "), std::string::npos) << all;
+  EXPECT_NE(all.find("hold K until"), std::string::npos) << all;
 }
 
 TEST_F(KeyFile, ReadFromBesideTheSettingsNeverWritten) {
