@@ -8,6 +8,8 @@
 
 int quitRequested = 0;
 int64_t nextTick = 0;
+uint64_t lastFrameMillisecond = 0;
+uint64_t lastFrameEndMillisecond = 0;
 int tickRate = 120;
 uint8_t cursorShown = 1;
 
@@ -18,6 +20,8 @@ void resetAppState() {
   quitRequested = 0;
   world.input.paused = 0;
   nextTick = 0;
+  lastFrameMillisecond = 0;
+  lastFrameEndMillisecond = 0;
   tickRate = 120;
   tickDivisor = 1;
   std::memset(world.input.keyDown, 0, sizeof world.input.keyDown);
@@ -31,6 +35,8 @@ void resetAppState() {
   lightCount = 12;
   shadowsOn = 1;
   soundOn = 0;
+  musicVolume = 100;
+  effectsVolume = 100;
 }
 
 void setCursorShown(uint8_t show) {

@@ -12,6 +12,8 @@
 
 extern int quitRequested;         // non-zero ends the main loop
 extern int64_t nextTick;          // number of the next tick to run (64-bit: never wraps)
+extern uint64_t lastFrameMillisecond;  // platformMilliseconds() when the last picture began, 0 before any
+extern uint64_t lastFrameEndMillisecond;  // and when it was done
 extern int tickRate;              // ticks per second
 
 extern uint8_t cursorShown;       // last visibility given to the mouse cursor

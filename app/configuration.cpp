@@ -33,12 +33,14 @@ void writeLittleEndian(int32_t value, uint8_t* p) {
 
 bool validShadowChoice(int32_t choice) { return choice >= 0 && choice <= 3; }
 
+int32_t clampVolume(int32_t volume) { return volume < 0 ? 0 : volume > maxVolume ? maxVolume : volume; }
+
 }  // namespace
 
 Configuration decodeConfiguration(const uint8_t* bytes, size_t size) {
-  uint8_t record[configurationSize];
+  uint8_t record[storedConfigurationSize];
   encodeConfiguration(Configuration{}, record);
-  for (size_t i = 0; i < size && i < configurationSize; ++i) record[i] = bytes[i];
+  for (size_t i = 0; i < size && i < storedConfigurationSize; ++i) record[i] = bytes[i];
   Configuration config;
   config.width = readLittleEndian(record + 0);
   config.height = readLittleEndian(record + 4);
@@ -46,18 +48,22 @@ Configuration decodeConfiguration(const uint8_t* bytes, size_t size) {
   config.refresh = readLittleEndian(record + 12);
   config.shadowChoice = readLittleEndian(record + 16);
   config.soundOn = readLittleEndian(record + 20);
+  config.musicVolume = clampVolume(readLittleEndian(record + 24));
+  config.effectsVolume = clampVolume(readLittleEndian(record + 28));
   // A damaged value must not index past the shadow list.
   if (!validShadowChoice(config.shadowChoice)) config.shadowChoice = Configuration{}.shadowChoice;
   return config;
 }
 
-void encodeConfiguration(const Configuration& config, uint8_t bytes[configurationSize]) {
+void encodeConfiguration(const Configuration& config, uint8_t bytes[storedConfigurationSize]) {
   writeLittleEndian(config.width, bytes + 0);
   writeLittleEndian(config.height, bytes + 4);
   writeLittleEndian(config.bits, bytes + 8);
   writeLittleEndian(config.refresh, bytes + 12);
   writeLittleEndian(config.shadowChoice, bytes + 16);
   writeLittleEndian(config.soundOn, bytes + 20);
+  writeLittleEndian(config.musicVolume, bytes + 24);
+  writeLittleEndian(config.effectsVolume, bytes + 28);
 }
 
 std::string configurationPath() {
@@ -74,7 +80,7 @@ std::string configurationPath() {
 }
 
 void readConfiguration() {
-  uint8_t bytes[configurationSize];
+  uint8_t bytes[storedConfigurationSize];
   size_t size = 0;
   std::string path = configurationPath();
   if (FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb")) {
@@ -88,6 +94,7 @@ void applyConfiguration(const Configuration& config) {
   configuration = config;
   int choice = validShadowChoice(config.shadowChoice) ? config.shadowChoice : Configuration{}.shadowChoice;
   soundOn = config.soundOn != 0 ? 1 : 0;
+  setVolumes(clampVolume(config.musicVolume), clampVolume(config.effectsVolume));
   lightCount = shadowChoices[choice].lightCount;
   shadowsOn = shadowChoices[choice].shadowsOn;
   modeWidth = config.width;
@@ -103,7 +110,7 @@ bool writeConfiguration() {
     error = "HOME is not set, so there is no folder for them";
   } else {
     const std::string folder = path.substr(0, path.rfind('/'));
-    uint8_t bytes[configurationSize];
+    uint8_t bytes[storedConfigurationSize];
     encodeConfiguration(configuration, bytes);
     if (!makeDirectories(folder, 0700)) error = folder + ": " + std::strerror(errno);
     else if (!writeFileAtomically(path.c_str(), bytes, sizeof bytes, &error)) error = path + ": " + error;

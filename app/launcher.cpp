@@ -34,6 +34,8 @@ void buildLauncherLists(const DisplayMode* modes, int count, const Configuration
   lists.shadowSelection = config.shadowChoice;
   // Any non-zero soundOn plays sound, so it shows as "SOUND ON".
   lists.soundSelection = config.soundOn != 0 ? 1 : 0;
+  lists.musicVolume = config.musicVolume;
+  lists.effectsVolume = config.effectsVolume;
 }
 
 void takeChoices(const LauncherSelection& selection) {
@@ -49,6 +51,8 @@ void takeChoices(const LauncherSelection& selection) {
   }
   config.shadowChoice = selection.shadow;
   config.soundOn = selection.sound;
+  config.musicVolume = selection.musicVolume;
+  config.effectsVolume = selection.effectsVolume;
   applyConfiguration(config);
 }
 

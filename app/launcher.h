@@ -1,6 +1,6 @@
 #pragma once
 // The settings launcher of the player's configuration: the display mode or
-// windowed play, the shadow quality and the sound, then play, play an arena
+// windowed play, the shadow quality, the sound and its volumes, then play, play an arena
 // file of the player's own (a mod), or quit.
 #include <cstddef>
 #include <string>
@@ -26,6 +26,8 @@ struct LauncherLists {
   int displaySelection;   // entry selected at first
   int shadowSelection;    // entry of shadowChoices selected at first
   int soundSelection;     // entry of soundChoiceTexts selected at first
+  int musicVolume;        // the volume sliders at first, percent 0..100
+  int effectsVolume;
 };
 
 // ORDER: entry k of the sound list means soundOn = k.
@@ -36,6 +38,8 @@ struct LauncherSelection {
   int display;  // 0 windowed, k: display mode k - 1
   int shadow;   // index into shadowChoices
   int sound;    // 0 off, 1 on
+  int musicVolume = maxVolume;    // the volume sliders, percent 0..100
+  int effectsVolume = maxVolume;
 };
 
 // The launcher's own state for the one time it runs.

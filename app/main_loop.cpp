@@ -1,6 +1,9 @@
 #include "app/main_loop.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -10,6 +13,7 @@
 #include "app/error_screen.h"
 #include "app/frame.h"
 #include "app/game_options.h"
+#include "app/key_file.h"
 #include "app/launcher.h"
 #include "app/online_launch.h"
 #include "app/online_launch_args.h"
@@ -37,6 +41,68 @@ static uint64_t millisecondOfTick(int64_t tick) {
   return (scaled + rate - 1) / rate;
 }
 
+namespace {
+
+// However far behind, a picture once this long has passed since the last
+// one was done (milliseconds): only ticks that do not fit their budget, or a
+// stall of the whole program, keep the loop from catching up in that time.
+constexpr uint64_t longestUndrawn = 1000;
+// After such a wait a backlog of more than this many ticks is dropped: the
+// game falls behind the clock rather than lurching on. The backlog a slow
+// picture leaves is always worked off, however long the picture took.
+constexpr int64_t maxBacklog = 120;
+
+uint64_t millisecondsSince(uint64_t then) {
+  const uint64_t now = platformMilliseconds();
+  return now >= then ? now - then : UINT64_MAX;  // a clock behind it (a test's) counts as a long wait
+}
+
+// The tick loops' catching up: true when the backlog is to be dropped.
+bool dropBacklog(int64_t backlog) { return backlog > maxBacklog && millisecondsSince(lastFrameEndMillisecond) >= longestUndrawn; }
+
+// What the loop did, for GRAPPLER_FRAME_STATS.
+struct PacingCounts {
+  uint64_t ticks = 0, frames = 0;
+  uint64_t since = 0;  // platformMilliseconds() at the last report
+  std::clock_t processor = 0;
+};
+PacingCounts counts;
+
+// Every five seconds with GRAPPLER_FRAME_STATS set: ticks and pictures per
+// second of wall time and the share of one processor used, on stderr.
+void reportPacing(uint64_t now) {
+  static const bool wanted = std::getenv("GRAPPLER_FRAME_STATS") != nullptr;
+  if (!wanted) return;
+  if (counts.since == 0) {
+    counts = PacingCounts{};
+    counts.since = now;
+    counts.processor = std::clock();
+    return;
+  }
+  if (now - counts.since < 5000) return;
+  const double seconds = double(now - counts.since) / 1000.0;
+  const std::clock_t processor = std::clock();
+  std::fprintf(stderr, "frame stats: %.1f ticks/s, %.1f frames/s, %.0f%% processor\n", double(counts.ticks) / seconds,
+               double(counts.frames) / seconds,
+               100.0 * double(processor - counts.processor) / CLOCKS_PER_SEC / seconds);
+  counts = PacingCounts{};
+  counts.since = now;
+  counts.processor = processor;
+}
+
+}  // namespace
+
+bool frameDue(bool caughtUp) {
+  const int refresh = platformRefreshRate();
+  const uint64_t interval = refresh > 1 ? uint64_t(1000 / refresh) - 1 : 15;
+  const bool due = lastFrameMillisecond == 0 || (caughtUp && millisecondsSince(lastFrameMillisecond) >= interval) ||
+                   millisecondsSince(lastFrameEndMillisecond) >= longestUndrawn;
+  if (due) lastFrameMillisecond = platformMilliseconds() == 0 ? 1 : platformMilliseconds();
+  return due;
+}
+
+void frameDone() { lastFrameEndMillisecond = platformMilliseconds(); }
+
 void mainLoopPass(void (*frame)(bool draw)) {
   int64_t now = tickClock();
   if (now > nextTick) {
@@ -45,9 +111,14 @@ void mainLoopPass(void (*frame)(bool draw)) {
       frame(false);
       frame(false);
       frame(false);
+      counts.ticks += 3;
     }
-    if (now - nextTick > 20) nextTick = now;
-    frame(nextTick == now);
+    if (dropBacklog(now - nextTick)) nextTick = now;
+    const bool draw = frameDue(nextTick == now);
+    frame(draw);
+    if (draw) frameDone();
+    counts.ticks += 1;
+    counts.frames += draw ? 1 : 0;
     if (world.input.keyDown[scan::Key8]) nextTick += 3;
     if (world.input.keyPressed[scan::Key7]) {
       world.input.paused = !world.input.paused;
@@ -58,6 +129,7 @@ void mainLoopPass(void (*frame)(bool draw)) {
     platformSleepUntil(millisecondOfTick(nextTick + 1));
   }
   platformPumpEvents();
+  reportPacing(platformMilliseconds());
 }
 
 void liveTick(bool draw) {
@@ -187,13 +259,18 @@ void runReplayView() {
       if (held[scan::Key9]) {
         for (int i = 0; i < 3; i++) viewTick(false, viewPaused);
       }
-      if (now - nextTick > 20) nextTick = now;
-      viewTick(nextTick == now, viewPaused);
+      if (dropBacklog(now - nextTick)) nextTick = now;
+      const bool draw = frameDue(nextTick == now);
+      viewTick(draw, viewPaused);
+      if (draw) frameDone();
+      counts.ticks += 1;
+      counts.frames += draw ? 1 : 0;
       if (held[scan::Key8]) nextTick += 3;
     } else {
       platformSleepUntil(millisecondOfTick(nextTick + 1));
     }
     platformPumpEvents();
+    reportPacing(platformMilliseconds());
     input.count = 0;
     takePostedInputs(input);
     for (int i = 0; i < input.count; i++) {
@@ -267,6 +344,7 @@ int gameMain(int argc, char** argv) {
     if (!displayThere()) return 1;
     platformRaisePriority();
     readConfiguration();
+    readKeyFile();
     return playOnlineGame(launch);
   }
   if (argc >= 2 && std::string(argv[1]) == "--replay") {
@@ -284,6 +362,7 @@ int gameMain(int argc, char** argv) {
     windowed = 1;
   } else {
     readConfiguration();
+    readKeyFile();
     // Quitting the launcher ends the program before anything else exists.
     const int chosen = runLauncher("Tumblefolk");
     if (chosen == LauncherQuit) return 0;

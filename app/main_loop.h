@@ -11,10 +11,23 @@ struct OnlineLaunch;
 // in 64 bits so that neither the product nor the counter wraps.
 int64_t tickClock();
 
+// Whether the tick about to run is drawn: once it has caught up with the
+// clock and a display refresh has passed since the last picture began, or,
+// however far behind, a second after the last picture was done. Notes the time
+// when it is; frameDone notes when the picture is done. Only how many ticks
+// are drawn depends on them, never what the ticks simulate.
+bool frameDue(bool caughtUp);
+void frameDone();
+
 // One pass of the main loop: run a tick if one is due (catching up a backlog
-// of up to 20 ticks undrawn, dropping a larger one; keys 9, 8 and 7 for four
-// times speed, quarter speed and pause), otherwise sleep until the next tick
-// is due; then pump the window events. `frame` is runFrame outside tests.
+// undrawn but for frameDue; a backlog of more than 120 ticks, a second, is
+// dropped only when no picture was done for a second, as after a stall of
+// the whole program: what a slow picture leaves is always worked off; keys
+// 9, 8 and 7 for four times speed, quarter speed and pause),
+// otherwise sleep until the next tick is due; then pump the window events.
+// `frame` is runFrame outside tests. With GRAPPLER_FRAME_STATS set it says
+// every five seconds on stderr how many ticks and pictures a second of wall
+// time held and how much of a processor the game used.
 void mainLoopPass(void (*frame)(bool draw));
 
 // One tick of the live game: the inputs posted since the last tick enter

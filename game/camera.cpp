@@ -158,6 +158,53 @@ void updateCameraFor(const Vec3* centres, int count, Vec3 secondCentreNow) {
   aimAt(e);
 }
 
+void frameWrestlers() {
+  const int count = world.wrestlerCount;
+  if (count == 0) return;
+  Vec3 centres[maxWrestlers];
+  for (int w = 0; w < count; ++w) centres[w] = massCentre(world.wrestlers[w]);
+  const Vec3 second = count == 2 ? centres[1] : makeVec3(0, 0, 0);
+  world.camera.viewYawOffset = world.gameState == StateFighting ? 0.5f : 0;
+  const float radius = findGroupCentre(centres, count);
+  // The side view the camera would turn to over its first seconds.
+  Vec3 p, e;
+  for (int i = 0; i < 600; ++i) findDestination(centres, count, second, radius, p, e);
+  // Back along the line of sight until every wrestler, feet to head, is in
+  // the picture with a margin (the narrowest view: tangents 0.77 across and
+  // 0.55 up, for any window shape; sim/picking.cpp).
+  const Vec3 d = normalized(sub(e, p));
+  Vec3 across = cross(d, makeVec3(0, 1, 0));
+  normalize(across);
+  const Vec3 up = cross(across, d);
+  for (int step = 0; step < 100; ++step) {
+    bool inView = true;
+    for (int w = 0; w < count && inView; ++w) {
+      const Vec3 ends[2] = {makeVec3(centres[w].x, 0, centres[w].z), add(centres[w], makeVec3(0, 13, 0))};
+      for (const Vec3& q : ends) {
+        const Vec3 v = sub(q, p);
+        const float depth = dot(v, d);
+        if (depth < 5 || std::fabs(dot(v, across)) > 0.65f * depth || std::fabs(dot(v, up)) > 0.45f * depth)
+          inView = false;
+      }
+    }
+    if (inView) break;
+    p = sub(p, scale(d, 2));
+  }
+  world.camera.camPos = world.camera.prevTarget = p;
+  world.camera.camVel = makeVec3(0, 0, 0);
+  // The camera looks along the third row of its orientation:
+  // (−sin yaw · cos pitch, sin pitch, cos yaw · cos pitch).
+  world.camera.camPitch = std::asin(d.y);
+  world.camera.camYaw = std::atan2(-d.x, d.z);
+  world.camera.camRoll = 0;
+  world.camera.camPitchRate = world.camera.camYawRate = world.camera.camRollRate = 0;
+  world.cameraPosition = world.camera.camPos;
+  Mat3 orientation = identity();
+  rotateColumns12(orientation, world.camera.camPitch);
+  rotateColumns02(orientation, world.camera.camYaw);
+  world.cameraOrientation = orientation;
+}
+
 void updateCamera() {
   Vec3 centres[maxWrestlers];
   int count = world.wrestlerCount;

@@ -12,6 +12,9 @@ constexpr float minZoom = 5;
 constexpr float maxZoom = 20;
 
 void resetCamera();
+// After a match's wrestlers are placed: the camera stands where it frames
+// them all, looking at them, still, as it would settle there.
+void frameWrestlers();
 // One tick, before the physics step: writes world.cameraPosition and world.cameraOrientation.
 void updateCamera();
 

@@ -132,6 +132,7 @@ void newMatch() {
     applyHiddenPartTest();  // applying an arena text resets the state to waiting
   }
   placeMen();
+  frameWrestlers();
   linkJoints();
   if (gameHooks.matchBuilt) gameHooks.matchBuilt();
 }

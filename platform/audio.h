@@ -58,6 +58,12 @@ void soundPlay(int handle);
 // not use it). The game never needs it; checks of the device do.
 void soundDeviceClose();
 
+// --- Volumes ------------------------------------------------------------
+
+// The music stream's and every sound effect's loudness as factors, 0..1 (1
+// plays them as mixed and as asked); kept for streams and sounds made later.
+void audioSetGains(float music, float effects);
+
 // --- GSM 6.10 -----------------------------------------------------------
 
 // Decodes `blockCount` 65-byte blocks of GSM 6.10 in the WAVE (WAV49) layout,

@@ -12,6 +12,10 @@ uint64_t platformMilliseconds();
 // (returns at once if that time has passed).
 void platformSleepUntil(uint64_t milliseconds);
 
+// The refresh rate of the display showing the main window, in Hz; 60 where
+// it is not known (and headless).
+int platformRefreshRate();
+
 // Best effort: raise the process's scheduling priority.
 void platformRaisePriority();
 

@@ -1,7 +1,12 @@
 #include "render/match_texts.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 #include "game/game_flow.h"
 #include "render/text.h"
+#include "sim/key_bindings.h"
 #include "sim/pad_input.h"
 #include "sim/simulation.h"
 
@@ -21,6 +26,27 @@ const uint32_t startColour = 0xe0ffffffu;
 
 void queueText(float x, float y, const char* text, uint32_t colour) {
   matchTextSink(x, y, text, colour);
+}
+
+std::string upper(const char* name) {
+  std::string s = name;
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The help of keyboard player `row` with the keys of the key file.
+std::string reboundHelp(int row) {
+  static std::string help[2];
+  auto key = [row](int action) { return upper(keyNameOfCode(keyOfAction(row, action))); };
+  const std::string turn = key(0) + "/" + key(1);
+  const std::string keys[5] = {key(2), turn, key(3), key(4), key(5)};
+  const char* const actions[5] = {"walk", "turn", "hands down", "push", "push 1 hand"};
+  size_t width = 0;
+  for (const std::string& k : keys) width = std::max(width, k.size());
+  help[row] = row == 0 ? "Player 1: your keys" : "Player 2: your keys";
+  for (int i = 0; i < 5; ++i)
+    help[row] += "\n " + keys[i] + std::string(width - keys[i].size(), ' ') + " - " + actions[i];
+  return help[row];
 }
 
 }  // namespace
@@ -55,22 +81,32 @@ void queueMatchTexts() {
   if (matchMayRestart()) queueText(-0.8f, 0.55f, "Space to restart game", 0xc0c0c0c0u);
   if (world.gameState == StateWaiting) {
     queueText(0.2f, 0.6f,
-             "Player 1: arrow keys\n UP         - walk\n LEFT/RIGHT - turn\n"
-             " DOWN       - hands down\n BACKSPACE  - push\n ENTER      - push 1 hand",
+             keysRebound() ? reboundHelp(0).c_str()
+                           : "Player 1: arrow keys\n UP         - walk\n LEFT/RIGHT - turn\n"
+                             " DOWN       - hands down\n BACKSPACE  - push\n ENTER      - push 1 hand",
              helpColour);
     if (world.humanCount >= 2)
       queueText(-0.8f, 0.6f,
-               "Player 2: W A S D\n W     - walk\n A/D   - turn\n"
-               " S     - hands down\n SHIFT - push\n CTRL  - push 1 hand",
+               keysRebound() ? reboundHelp(1).c_str()
+                             : "Player 2: W A S D\n W     - walk\n A/D   - turn\n"
+                               " S     - hands down\n SHIFT - push\n CTRL  - push 1 hand",
                helpColour);
     // What starts the bout: a tap is not enough, the hands must reach the floor.
-    if (world.humanCount >= 1)
+    if (world.humanCount >= 1 && keysRebound()) {
+      static std::string rule;
+      rule = "The bout starts when both wrestlers have a hand down at\nthe line: hold " +
+             upper(keyNameOfCode(keyOfAction(0, 3)));
+      if (world.humanCount >= 2) rule += " (player 2: " + upper(keyNameOfCode(keyOfAction(1, 3))) + ")";
+      rule += " until your hands touch.";
+      queueText(-0.8f, 0.32f, rule.c_str(), startColour);
+    } else if (world.humanCount >= 1) {
       queueText(-0.8f, 0.32f,
                world.humanCount >= 2 ? "The bout starts when both wrestlers have a hand down at\n"
                                        "the line: hold DOWN (player 2: S) until your hands touch."
                                      : "The bout starts when both wrestlers have a hand down at\n"
                                        "the line: hold DOWN until your hands touch.",
                startColour);
+    }
   }
 }
 
@@ -86,7 +122,47 @@ void queueHiddenPartTexts() {
              helpColour);
 }
 
+// Lines of at most 44 glyphs: the page's "Back" sign hangs to their right.
+const char* howToPlayText() {
+  static std::string text;
+  auto key = [](int row, int action) { return upper(keyNameOfCode(keyOfAction(row, action))); };
+  auto cell = [](const std::string& s, size_t width) { return s + std::string(s.size() < width ? width - s.size() : 1, ' '); };
+  const char* const actions[5] = {"turn", "walk", "hands down", "push", "push 1 hand"};
+  text =
+      "Push the others over: whoever touches the\n"
+      "ground with anything but feet and shins is\n"
+      "out. The last one on his feet wins.\n"
+      " \n"  // drawText skips a line's first newline only: a blank line holds a space
+      "            Player 1 (blue) Player 2 (grey)\n";
+  for (int i = 0; i < 5; ++i) {
+    std::string keys[2];
+    for (int row = 0; row < 2; ++row) {
+      keys[row] = i == 0 ? key(row, 0) + "/" + key(row, 1) : key(row, i + 1);
+      if (i == 2) keys[row] += " (held)";
+    }
+    text += cell(actions[i], 12) + cell(keys[0], 16) + keys[1] + "\n";
+  }
+  text +=
+      " \n"
+      "A bout starts when both have a hand down at\n"
+      "the line: hold it until the hands touch.\n"
+      " \n"
+      "Pads: stick or d-pad turn and walk, A hands\n"
+      "down, X push, B push 1 hand, START joins a\n"
+      "waiting match, BACK leaves it. On the menu\n"
+      "the stick aims and A throws.\n"
+      " \n"
+      "Space: play a decided match again. 7 pause,\n"
+      "6 screenshot, F11 full screen, Esc menu.";
+  return text.c_str();
+}
+
 void queueMenuTexts() {
+  if (world.menuPage == 2) {
+    queueText(-0.2f, 0.56f, "How to play", 0xc08080ffu);
+    queueText(-0.74f, 0.46f, howToPlayText(), 0xe0ffffffu);
+    return;
+  }
   queueText(-0.2f, 0.56f, "Tumblefolk", 0xc08080ffu);
   if (!world.menuThrown) queueText(-0.38f, 0.48f, "Click a sign to throw a box at it", 0xe0ffffffu);
   queueText(0.27f, -0.5f, "\"Tested on party animals\"", 0xc0ffffffu);

@@ -13,8 +13,11 @@ extern const char* const replayViewerCaption;
 void queueStandings(int menInWorld, const int* controllerKinds);
 // Every tick of the hidden part: its title and, early on, its help.
 void queueHiddenPartTexts();
-// Drawn ticks of the menu: title, motto, web address.
+// Drawn ticks of the menu: title, motto, web address; on the how-to-play
+// page its explanation instead.
 void queueMenuTexts();
+// The how-to-play page's explanation: the rule, the keys as bound, the pads.
+const char* howToPlayText();
 
 // Where the texts go: drawText, or a test's recorder.
 extern void (*matchTextSink)(float x, float y, const char* text, uint32_t colour);

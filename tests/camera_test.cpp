@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "app/app_state.h"
+#include "characters/measure.h"
 #include "game/camera.h"
+#include "game/game_flow.h"
 #include "sim/float_mode.h"
 #include "sim/simulation.h"
 
@@ -111,6 +113,50 @@ TEST_F(CameraTest, MenuPoseIsFixed) {
   // The camera looks roughly along +x, toward the rack.
   Vec3 forward = row(world.cameraOrientation, 2);
   EXPECT_GT(std::fabs(forward.x), 0.99f);
+}
+
+}  // namespace
+
+namespace {
+
+// A match starts with the camera still, where every wrestler is in the
+// picture from feet to head and none stands behind another (it used to start
+// behind blue, who hid the others).
+TEST(CameraStart, EveryWrestlerIsInViewFromTheFirstTick) {
+  const struct {
+    int arena, men;
+  } cases[] = {{0, 2}, {0, 3}, {0, 4}, {2, 3}, {4, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "arena " << c.arena << ", " << c.men << " men");
+    resetAppState();
+    world.arenaIndex = c.arena;
+    world.menCount = c.men;
+    world.humanCount = 0;
+    setLoadedArenaText(nullptr);
+    newMatch();
+    ASSERT_EQ(world.wrestlerCount, c.men);
+    EXPECT_EQ(lengthSquared(world.camera.camVel), 0.0f);
+    const Vec3 eye = world.cameraPosition;
+    float across[4];
+    for (int w = 0; w < c.men; ++w) {
+      const Vec3 v = mulVec(world.cameraOrientation, sub(massCentre(world.wrestlers[w]), eye));
+      across[w] = v.x / v.z;
+      for (int other = 0; other < w; ++other)
+        EXPECT_GT(std::fabs(across[w] - across[other]), 0.05f) << "wrestler " << other << " hides " << w;
+    }
+    for (int w = 0; w < c.men; ++w) {
+      const Vec3 com = massCentre(world.wrestlers[w]);
+      for (const Vec3 q : {makeVec3(com.x, 0, com.z), add(com, makeVec3(0, 13, 0))}) {
+        // Camera space: rows of the orientation are its axes, the third the line of sight.
+        const Vec3 v = mulVec(world.cameraOrientation, sub(q, eye));
+        ASSERT_GT(v.z, 0.0f) << "wrestler " << w << " behind the camera";
+        EXPECT_LT(std::fabs(v.x / v.z), 0.7f) << "wrestler " << w;
+        EXPECT_LT(std::fabs(v.y / v.z), 0.5f) << "wrestler " << w;
+      }
+    }
+  }
+  world.arenaIndex = 0;
+  setLoadedArenaText(nullptr);
 }
 
 }  // namespace

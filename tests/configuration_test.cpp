@@ -1,4 +1,4 @@
-// The stored configuration: its 24 bytes, where they live, how they are read
+// The stored configuration: its 24 bytes and the volumes after them, where they live, how they are read
 // into the defaults and applied, and how they are written.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "app/app_state.h"
 #include "app/atomic_file.h"
 #include "app/configuration.h"
+#include "platform/headless/headless_audio.h"
 
 namespace {
 
@@ -29,9 +30,12 @@ std::vector<uint8_t> record(std::initializer_list<int32_t> fields) {
   return bytes;
 }
 
+// Six fields name the original record, which leaves both volumes full.
 void expectRecord(const Configuration& c, std::initializer_list<int32_t> fields) {
   std::vector<int32_t> expected(fields);
-  std::vector<int32_t> actual{c.width, c.height, c.bits, c.refresh, c.shadowChoice, c.soundOn};
+  if (expected.size() == 6) expected.insert(expected.end(), {100, 100});
+  std::vector<int32_t> actual{c.width,        c.height,  c.bits,        c.refresh,
+                              c.shadowChoice, c.soundOn, c.musicVolume, c.effectsVolume};
   EXPECT_EQ(actual, expected);
 }
 
@@ -61,7 +65,9 @@ TEST(ConfigurationRecord, DecodesIntoTheDefaults) {
     std::vector<uint8_t> bytes;
     std::initializer_list<int32_t> expected;
   };
-  std::vector<uint8_t> longer = record({800, 600, 0, 75, 3, 0, 99, 99});
+  std::vector<uint8_t> withVolumes = record({800, 600, 0, 75, 3, 0, 40, 85});
+  std::vector<uint8_t> longer = record({800, 600, 0, 75, 3, 0, 40, 85, 7});
+  std::vector<uint8_t> musicOnly = record({800, 600, 0, 75, 3, 0, 30});
   std::vector<uint8_t> damagedShadow = record({800, 600, 32, 60, 4, 1});
   const Case cases[] = {
       {"nothing stored", {}, {640, 480, 32, 0, 2, 1}},
@@ -69,7 +75,11 @@ TEST(ConfigurationRecord, DecodesIntoTheDefaults) {
       {"six bytes: width and half of height", {0x20, 0x03, 0, 0, 0x58, 0x02}, {800, 0x0258, 32, 0, 2, 1}},
       {"eighteen bytes: shadowChoice cut after its low half", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0},
        {0, 0, 0, 0, 1, 1}},
-      {"bytes past 24 ignored", longer, {800, 600, 0, 75, 3, 0}},
+      {"the volumes after the 24 bytes", withVolumes, {800, 600, 0, 75, 3, 0, 40, 85}},
+      {"bytes past 32 ignored", longer, {800, 600, 0, 75, 3, 0, 40, 85}},
+      {"28 bytes: the effects stay full", musicOnly, {800, 600, 0, 75, 3, 0, 30, 100}},
+      {"volumes outside 0..100 held to the nearest end", record({0, 0, 0, 0, 1, 1, -3, 250}),
+       {0, 0, 0, 0, 1, 1, 0, 100}},
       {"shadowChoice 4 falls back", damagedShadow, {800, 600, 32, 60, 2, 1}},
       {"shadowChoice -1 falls back", record({0, 0, 0, 0, -1, 1}), {0, 0, 0, 0, 2, 1}},
       {"any other value is kept as stored", record({-5, 1 << 30, 7, -1, 0, 9}), {-5, 1 << 30, 7, -1, 0, 9}},
@@ -81,10 +91,10 @@ TEST(ConfigurationRecord, DecodesIntoTheDefaults) {
 }
 
 TEST(ConfigurationRecord, EncodesLittleEndian) {
-  uint8_t bytes[configurationSize];
-  encodeConfiguration(Configuration{0x01020304, -2, 32, 60, 3, 1}, bytes);
-  std::vector<uint8_t> expected = record({0x01020304, -2, 32, 60, 3, 1});
-  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + configurationSize), expected);
+  uint8_t bytes[storedConfigurationSize];
+  encodeConfiguration(Configuration{0x01020304, -2, 32, 60, 3, 1, 55, 0}, bytes);
+  std::vector<uint8_t> expected = record({0x01020304, -2, 32, 60, 3, 1, 55, 0});
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + storedConfigurationSize), expected);
   EXPECT_EQ(bytes[0], 0x04);
   EXPECT_EQ(bytes[4], 0xFE);
 }
@@ -114,6 +124,18 @@ TEST(ConfigurationRecord, AppliesTheSettingsOfTheRun) {
     EXPECT_EQ(modeWidth, c.config.width);
     EXPECT_EQ(modeHeight, c.config.height);
   }
+}
+
+TEST(ConfigurationRecord, AppliesTheVolumesToTheSoundDevice) {
+  resetAppState();
+  applyConfiguration(Configuration{640, 480, 32, 0, 2, 1, 50, 0});
+  EXPECT_EQ(musicVolume, 50);
+  EXPECT_EQ(effectsVolume, 0);
+  EXPECT_FLOAT_EQ(headlessMusicGain(), 0.25f);
+  EXPECT_FLOAT_EQ(headlessEffectsGain(), 0.0f);
+  applyConfiguration(Configuration{});
+  EXPECT_FLOAT_EQ(headlessMusicGain(), 1.0f);
+  EXPECT_FLOAT_EQ(headlessEffectsGain(), 1.0f);
 }
 
 TEST(ConfigurationPath, FollowsTheXdgRules) {
@@ -160,9 +182,11 @@ TEST_F(StoredConfiguration, ShortAndDamagedFilesAreReadIntoTheDefaults) {
 }
 
 TEST_F(StoredConfiguration, WrittenAtomicallyAndReadBack) {
-  applyConfiguration(Configuration{1024, 768, 0, 85, 3, 0});
+  applyConfiguration(Configuration{1024, 768, 0, 85, 3, 0, 60, 25});
   ASSERT_TRUE(writeConfiguration());  // creates the folders
-  EXPECT_EQ(readWholeFile(path), std::string(reinterpret_cast<const char*>(record({1024, 768, 0, 85, 3, 0}).data()), 24));
+  // The 24 bytes an older game reads, then the volumes.
+  EXPECT_EQ(readWholeFile(path),
+            std::string(reinterpret_cast<const char*>(record({1024, 768, 0, 85, 3, 0, 60, 25}).data()), 32));
   EXPECT_FALSE(exists(path + ".tmp"));
 
   applyConfiguration(Configuration{0, 0, 0, 0, 0, 1});

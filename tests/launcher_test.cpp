@@ -141,16 +141,27 @@ TEST_F(LauncherRun, PlayGameTakesStoresAndAppliesTheChoices) {
     EXPECT_EQ(lists.displaySelection, 2);
     EXPECT_EQ(lists.shadowSelection, 0);
     EXPECT_EQ(lists.soundSelection, 0);
-    pressLauncherButton(LauncherButton::PlayGame, LauncherSelection{0, 3, 1});
+    EXPECT_EQ(lists.musicVolume, 100);
+    EXPECT_EQ(lists.effectsVolume, 100);
+    pressLauncherButton(LauncherButton::PlayGame, LauncherSelection{0, 3, 1, 35, 70});
   });
   EXPECT_EQ(runLauncher("Tumblefolk"), LauncherPlay);
   EXPECT_EQ(windowed, 1);
+  EXPECT_EQ(musicVolume, 35);
 
   resetAppState();
   readConfiguration();
   EXPECT_EQ(windowed, 1) << "windowed play is stored as width and height 0";
   EXPECT_EQ(configuration.width, 0);
   EXPECT_EQ(lightCount, 12);
+  EXPECT_EQ(musicVolume, 35);
+  EXPECT_EQ(effectsVolume, 70);
+  setHeadlessLauncherScript([](const LauncherLists& lists) {
+    EXPECT_EQ(lists.musicVolume, 35) << "the sliders start where they were left";
+    EXPECT_EQ(lists.effectsVolume, 70);
+    closeLauncher();
+  });
+  runLauncher("Tumblefolk");
 }
 
 TEST_F(LauncherRun, QuitAndTheCloseBoxStoreNothing) {

@@ -24,6 +24,7 @@ const Point firstModeEntry{490, 65};
 const Point noShadowEntry{100, 42};
 const Point twelveLightsEntry{100, 111};
 const Point soundOffEntry{100, 202};
+const Point musicSliderNearHalf{150, 281};  // on the music slider's trough, left of its middle
 const Point playOnlineButton{390, 380};
 const Point playModButton{520, 380};
 const Point playGameButton{390, 420};
@@ -64,6 +65,7 @@ TEST_F(LauncherWindow, PlayGameStartsWindowedWithTheChoicesAndStoresThem) {
   click(launcher, windowedEntry);
   click(launcher, noShadowEntry);
   click(launcher, soundOffEntry);
+  click(launcher, musicSliderNearHalf);
   click(launcher, playGameButton);
 
   // The launcher gives way to the game's window, windowed at 1024 x 768.
@@ -74,7 +76,14 @@ TEST_F(LauncherWindow, PlayGameStartsWindowedWithTheChoicesAndStoresThem) {
   }
   ASSERT_NE(main, launcher);
   EXPECT_EQ(gui::output("xdotool getwindowgeometry " + main + " | grep Geometry"), "  Geometry: 1024x768");
-  EXPECT_EQ(storedRecord(folder), (std::vector<int32_t>{0, 0, 0, 0, 0, 0}));
+  // The 24 bytes of the choices, then the music's volume where the slider
+  // was clicked and the effects' untouched full volume.
+  std::vector<int32_t> stored = storedRecord(folder);
+  ASSERT_EQ(stored.size(), 8u);
+  EXPECT_EQ(std::vector<int32_t>(stored.begin(), stored.begin() + 6), (std::vector<int32_t>{0, 0, 0, 0, 0, 0}));
+  EXPECT_GT(stored[6], 25);
+  EXPECT_LT(stored[6], 65);
+  EXPECT_EQ(stored[7], 100);
 }
 
 TEST_F(LauncherWindow, AFullScreenModeIsStoredAndSelectedNextTime) {
@@ -88,7 +97,7 @@ TEST_F(LauncherWindow, AFullScreenModeIsStoredAndSelectedNextTime) {
     for (int i = 0; i < 50 && storedRecord(folder).empty(); ++i) gui::pause(100);
   }
   std::vector<int32_t> stored = storedRecord(folder);
-  ASSERT_EQ(stored.size(), 6u);
+  ASSERT_EQ(stored.size(), 8u);
   EXPECT_GT(stored[0] * stored[1], 0) << "a display mode, not windowed";
   EXPECT_EQ(stored[4], 3);
   EXPECT_EQ(stored[5], 1);
@@ -159,7 +168,7 @@ TEST_F(LauncherWindow, PlayModPlaysOnlyWithAChosenFile) {
   gui::type(dialog, "ring.tbm");
   gui::key(dialog, "Return");
   for (int i = 0; i < 50 && storedRecord(folder).empty(); ++i) gui::pause(100);
-  EXPECT_EQ(storedRecord(folder).size(), 6u);
+  EXPECT_EQ(storedRecord(folder).size(), 8u);
   std::string main = game.window("^Tumblefolk$");
   EXPECT_NE(main, launcher);
   EXPECT_FALSE(main.empty());
@@ -196,7 +205,7 @@ TEST_F(LauncherWindow, PlayOnlineAsksUntilTheAnswerIsGoodAndCancelStays) {
   gui::key(dialog, "Return");
   for (int i = 0; i < 50 && storedOnlineAnswer(folder).empty(); ++i) gui::pause(100);
   EXPECT_EQ(storedOnlineAnswer(folder), "mode host\nport 7800\n");
-  EXPECT_EQ(storedRecord(folder).size(), 6u);
+  EXPECT_EQ(storedRecord(folder).size(), 8u);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The tick loop against the headless seam's clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/app_state.h"
 #include "app/main_loop.h"
 #include "platform/headless/headless.h"
+#include "platform/platform.h"
 #include "sim/simulation.h"
 
 namespace {
@@ -53,20 +55,78 @@ TEST_F(MainLoop, NoTickRunsUntilTheClockPassesNextTick) {
   EXPECT_TRUE(frames.empty());
 }
 
-TEST_F(MainLoop, BacklogOf21IsWorkedOffAnd22IsDropped) {
+// After a stall of the whole program (no picture done for a second) a
+// picture at once, and a backlog of more than a second is dropped; what a
+// slow picture leaves, however long, is worked off undrawn.
+TEST_F(MainLoop, ABacklogAfterAStallIsDroppedOneAfterASlowPictureWorkedOff) {
   struct Case {
+    const char* what;
+    uint64_t pictureBegan, pictureDone;  // milliseconds before the clock
     int behind;
     std::vector<bool> expected;
   };
-  std::vector<bool> twentyOne(21, false);
-  twentyOne.back() = true;
-  for (const Case& c : {Case{21, twentyOne}, Case{22, {true}}, Case{100, {true}}}) {
+  std::vector<bool> stallSecond(121, false), slowPicture(500, false);
+  stallSecond.front() = true;
+  slowPicture.back() = true;
+  const Case cases[] = {
+      {"a stall of two seconds, 121 behind", 2000, 2000, 121, stallSecond},
+      {"a stall of two seconds, 122 behind", 2000, 2000, 122, {true}},
+      {"a picture of four seconds, 500 behind", 4100, 20, 500, slowPicture},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     frames.clear();
     nextTick = 1000;
     setClockToTick(1000 + c.behind);
-    passUntilCaughtUp();
-    EXPECT_EQ(frames, c.expected) << "behind by " << c.behind;
+    lastFrameMillisecond = platformMilliseconds() - c.pictureBegan;
+    lastFrameEndMillisecond = platformMilliseconds() - c.pictureDone;
+    for (int i = 0; i < 1000 && nextTick < tickClock(); ++i) mainLoopPass(recordFrame);
+    EXPECT_EQ(frames, c.expected);
     EXPECT_EQ(nextTick, 1000 + c.behind);
+  }
+}
+
+// The clock of the fake machine: one millisecond per pass, and `drawCost`
+// more for every picture drawn.
+uint64_t fakeNow = 0;
+uint64_t drawCost = 0;
+void timedFrame(bool draw) {
+  frames.push_back(draw);
+  if (draw) fakeNow += drawCost;
+  setHeadlessMilliseconds(fakeNow);
+}
+
+// Runs the loop over `seconds` of the fake clock.
+void runFor(double seconds) {
+  const uint64_t end = fakeNow + uint64_t(seconds * 1000);
+  while (fakeNow < end) {
+    fakeNow += 1;
+    setHeadlessMilliseconds(fakeNow);
+    mainLoopPass(timedFrame);
+  }
+}
+
+// 120 ticks a second of wall time whatever a picture costs, as long as a
+// tick fits its budget; pictures at most once a refresh (60 Hz headless).
+TEST_F(MainLoop, TicksKeepTheClockAndPicturesAreDrawnAtMostOnceARefresh) {
+  for (uint64_t cost : {0, 30, 90, 1400}) {
+    SCOPED_TRACE(testing::Message() << "a picture takes " << cost << " ms");
+    resetAppState();
+    frames.clear();
+    drawCost = cost;
+    fakeNow = 100000;
+    setHeadlessMilliseconds(fakeNow);
+    mainLoopPass(timedFrame);  // jumps to the clock
+    frames.clear();
+    const int64_t start = nextTick;
+    runFor(10);
+    const long drawn = std::count(frames.begin(), frames.end(), true);
+    // Every tick of the clock ran, but for the backlog of the last picture.
+    EXPECT_EQ(int64_t(frames.size()), nextTick - start);
+    EXPECT_GE(tickClock() - start, 1200);
+    EXPECT_LE(tickClock() - nextTick, 2 + int64_t(cost) * 120 / 1000);
+    EXPECT_LE(drawn, 10 * 62);
+    EXPECT_GE(drawn, cost == 0 ? 10 * 55 : long(10 * 1000 / (cost + 30)));
   }
 }
 

@@ -1,15 +1,27 @@
 // The physical menu, played headless: clicks throw boxes at the signs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/app_state.h"
 #include "app/frame.h"
 #include "game/game_flow.h"
 #include "game/menu.h"
 #include "physics/box.h"
+#include "render/match_texts.h"
 #include "render/render_state.h"
+#include "render/text.h"
 #include "sim/simulation.h"
 
 namespace {
+
+std::vector<std::string>& recorded() {
+  static std::vector<std::string> texts;
+  return texts;
+}
 
 // Pixels of a 1024x768 window where signs hang once the chains have settled
 // (200 ticks after the menu is built).
@@ -41,13 +53,41 @@ class Menu : public ::testing::Test {
 };
 
 TEST_F(Menu, BuildsTheRackOfSignsWithTheirTags) {
-  for (int tag : {1, 2, 3, 4, 17, 18, 19, 20, 33, 34, 35}) EXPECT_EQ(countTag(tag), 1) << tag;
+  for (int tag : {1, 2, 3, 4, 17, 18, 19, 20, 33, 34, 35, 36}) EXPECT_EQ(countTag(tag), 1) << tag;
   EXPECT_EQ(countTag(6), 1);  // the hidden fence panel
   world.menuPage = 1;
   buildMenu();
-  for (int tag : {1, 2, 3, 4, 17, 18}) EXPECT_EQ(countTag(tag), 1) << tag;
-  EXPECT_EQ(countTag(19), 0);
+  for (int tag : {1, 2, 3, 4, 17, 18, 19}) EXPECT_EQ(countTag(tag), 1) << tag;  // 19: "Back"
+  EXPECT_EQ(countTag(20), 0);
   EXPECT_EQ(countTag(6), 0);
+}
+
+// The signs hang below the beam from the first tick, labels the right way up
+// (half a turn about the vertical from upside down in their own frame), and
+// stay where they are until something hits them (the chains only stretch a
+// little under the signs' weight).
+TEST_F(Menu, SignsStartHangingStillTheRightWayUp) {
+  for (int page : {0, 1}) {
+    world.menuPage = page;
+    buildMenu();
+    std::vector<std::pair<int, Vec3>> start;
+    for (int i = 0; i < world.boxCount; ++i) {
+      const Box& b = world.boxes[i];
+      if (b.tag == 0 || b.tag == 6) continue;
+      EXPECT_LT(b.position.y, 40.0f) << "tag " << b.tag;
+      EXPECT_FLOAT_EQ(b.orientation.m[0][0], -1.0f) << "tag " << b.tag;
+      EXPECT_FLOAT_EQ(b.orientation.m[1][1], -1.0f) << "tag " << b.tag;
+      EXPECT_FLOAT_EQ(b.orientation.m[2][2], 1.0f) << "tag " << b.tag;
+      start.push_back({i, b.position});
+    }
+    ASSERT_GE(start.size(), 7u);
+    ticks(120);
+    for (auto& [i, p] : start) {
+      const Box& b = world.boxes[i];
+      EXPECT_LT(std::sqrt(lengthSquared(sub(b.position, p))), 2.0f) << "tag " << b.tag;
+      EXPECT_GT(-b.orientation.m[0][0], 0.95f) << "tag " << b.tag;
+    }
+  }
 }
 
 TEST_F(Menu, BreakingASignFadesOutThenStartsItsMode) {
@@ -113,9 +153,42 @@ TEST_F(Menu, EachMainPageSignCarriesOutItsAction) {
   EXPECT_EQ(world.menuPage, 1);
   EXPECT_EQ(world.gameState, StateMenu);
   SetUp();
-  world.selectedMenuItem = 35;  // "Quit"
+  world.selectedMenuItem = 36;  // "Quit"
   ticks(128);
   EXPECT_EQ(quitRequested, 1);
+}
+
+// "How to play" opens a page of one "Back" sign beside the explanation; the
+// sign and Esc each bring the main signs back.
+TEST_F(Menu, HowToPlayOpensItsPageWithAWayBack) {
+  matchTextSink = [](float, float, const char* text, uint32_t) { recorded().push_back(text); };
+  for (bool byEscape : {false, true}) {
+    SetUp();
+    ticks(1);
+    world.selectedMenuItem = 35;
+    ticks(128);
+    ASSERT_EQ(world.menuPage, 2);
+    EXPECT_EQ(world.gameState, StateMenu);
+    EXPECT_EQ(countTag(1), 1);
+    EXPECT_EQ(countTag(2) + countTag(33) + countTag(6), 0) << "only the Back sign hangs";
+    recorded().clear();
+    queueMenuTexts();
+    bool explained = false;
+    for (const std::string& t : recorded()) explained |= t.find("feet and shins") != std::string::npos;
+    EXPECT_TRUE(explained);
+    if (byEscape) {
+      onKeyDown(scan::Escape);
+      onKeyUp(scan::Escape);
+      ticks(1);
+      EXPECT_EQ(quitRequested, 0);
+    } else {
+      world.selectedMenuItem = 1;
+      ticks(128);
+    }
+    EXPECT_EQ(world.menuPage, 0);
+    EXPECT_EQ(countTag(35), 1);
+  }
+  matchTextSink = ::drawText;
 }
 
 TEST_F(Menu, ArenaPageChoosesAnArenaAndReturnsToTheMainPage) {
@@ -130,6 +203,14 @@ TEST_F(Menu, ArenaPageChoosesAnArenaAndReturnsToTheMainPage) {
     EXPECT_EQ(world.gameState, StateMenu);
     EXPECT_EQ(world.selectedMenuItem, 0);
   }
+  world.arenaIndex = 3;
+  world.menuPage = 1;
+  buildMenu();
+  world.selectedMenuItem = 19;  // "Back"
+  ticks(128);
+  EXPECT_EQ(world.menuPage, 0);
+  EXPECT_EQ(world.arenaIndex, 3);
+  EXPECT_EQ(countTag(33), 1);
 }
 
 TEST_F(Menu, AiModeSignFlipsTheModeAndItsLabel) {

@@ -239,7 +239,7 @@ int OnlineEntry::widthThen, OnlineEntry::soundThen;
 
 TEST_F(OnlineEntry, OptionsPlayOnlineWithTheStoredSettingsAndNoLauncher) {
   // A stored record: windowed play, no sound.
-  uint8_t bytes[configurationSize];
+  uint8_t bytes[storedConfigurationSize];
   encodeConfiguration(Configuration{0, 0, 0, 0, 1, 0}, bytes);
   ASSERT_TRUE(makeDirectories(folder + "/Fernwick/Tumblefolk", 0700));
   ASSERT_TRUE(writeFileAtomically((folder + "/Fernwick/Tumblefolk/configf").c_str(), bytes, sizeof bytes));

@@ -21,6 +21,7 @@ struct FakeSource {
 };
 std::vector<FakeSource> sources;
 int sourceLimit = 256;
+float musicGain = 1, effectsGain = 1;
 
 int liveSources() {
   int n = 0;
@@ -131,3 +132,7 @@ void soundPlay(int handle) {
   sources[handle].state.playCount += 1;
 }
 void soundDeviceClose() { sources.clear(); }
+
+void audioSetGains(float music, float effects) { musicGain = music, effectsGain = effects; }
+float headlessMusicGain() { return musicGain; }
+float headlessEffectsGain() { return effectsGain; }

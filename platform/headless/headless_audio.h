@@ -16,6 +16,10 @@ int headlessStartedBlocks();
 // Rate the stream was opened at (0 when closed).
 int headlessStreamRate();
 
+// The factors of the last audioSetGains (1 and 1 before any).
+float headlessMusicGain();
+float headlessEffectsGain();
+
 // How many sources the fake device allows at once.
 void setHeadlessSoundSourceLimit(int limit);
 struct HeadlessSound {

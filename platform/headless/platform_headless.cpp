@@ -13,6 +13,7 @@ uint64_t platformMilliseconds() { return fakeMilliseconds; }
 // Headless time only moves when the caller moves it.
 void platformSleepUntil(uint64_t) {}
 void platformRaisePriority() {}
+int platformRefreshRate() { return 60; }
 bool platformHasDisplay() { return true; }
 bool platformOpenMainWindow(const char*, int, int, bool) { return true; }
 void platformCloseMainWindow() {}

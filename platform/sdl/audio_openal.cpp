@@ -32,6 +32,10 @@ std::atomic<uint64_t> playedBlocks{0};  // blocks unqueued after playing
 uint64_t startedBlocks = 0;             // blocks queued by audioStreamStart
 uint64_t refilledBlocks = 0;            // blocks queued since, one by one
 
+// The player's volumes (audioSetGains).
+float musicGain = 1;
+float effectsGain = 1;
+
 // Sound effects: handle = index into these.
 struct EffectSource {
   ALuint source;  // 0 = released
@@ -88,6 +92,7 @@ bool audioStreamOpen(int rate, int blockFrames, int blockCount) {
     return false;
   }
   alSourcei(streamSource, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSourcef(streamSource, AL_GAIN, musicGain);
   streamRate = rate;
   streamBlockFrames = blockFrames;
   streamInUse = true;
@@ -238,7 +243,7 @@ void soundSetFrequency(int handle, int frequency) {
 bool soundSetVolume(int handle, int hundredthsDecibel) {
   if (!validEffect(handle) || hundredthsDecibel > 0 || hundredthsDecibel < -10000) return false;
   float gain = hundredthsDecibel <= -10000 ? 0.0f : std::pow(10.0f, static_cast<float>(hundredthsDecibel) / 2000.0f);
-  alSourcef(effects[handle].source, AL_GAIN, gain);
+  alSourcef(effects[handle].source, AL_GAIN, gain * effectsGain);
   return true;
 }
 
@@ -257,4 +262,10 @@ void soundDeviceClose() {
   effectBuffers.clear();
   effectsInUse = false;
   closeDeviceIfUnused();
+}
+
+void audioSetGains(float music, float effects) {
+  musicGain = std::clamp(music, 0.0f, 1.0f);
+  effectsGain = std::clamp(effects, 0.0f, 1.0f);
+  if (streamInUse) alSourcef(streamSource, AL_GAIN, musicGain);
 }

@@ -1,5 +1,5 @@
 // The settings launcher on GTK: a fixed 600 x 460 layout of three lists under
-// their headings and four buttons, and the small dialog of its "PLAY ONLINE" button.
+// their headings, two volume sliders and four buttons, and the small dialog of its "PLAY ONLINE" button.
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +19,8 @@ struct LauncherWindow {
   GtkWidget* displayList = nullptr;
   GtkWidget* shadowList = nullptr;
   GtkWidget* soundList = nullptr;
+  GtkWidget* musicVolume = nullptr;
+  GtkWidget* effectsVolume = nullptr;
 };
 LauncherWindow shown;
 
@@ -66,9 +68,26 @@ int selectedEntry(GtkWidget* view) {
   return entry;
 }
 
+int sliderValue(GtkWidget* scale) { return static_cast<int>(gtk_range_get_value(GTK_RANGE(scale)) + 0.5); }
+
 LauncherSelection currentSelection() {
   return LauncherSelection{selectedEntry(shown.displayList), selectedEntry(shown.shadowList),
-                           selectedEntry(shown.soundList)};
+                           selectedEntry(shown.soundList), sliderValue(shown.musicVolume),
+                           sliderValue(shown.effectsVolume)};
+}
+
+// A volume slider, 0..100 percent, under a mnemonic `label` at (x, y).
+GtkWidget* addVolumeSlider(GtkFixed* fixed, const char* label, int value, int x, int y) {
+  GtkWidget* scale = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, maxVolume, 5);
+  gtk_range_set_value(GTK_RANGE(scale), value);
+  gtk_scale_set_digits(GTK_SCALE(scale), 0);
+  gtk_scale_set_value_pos(GTK_SCALE(scale), GTK_POS_RIGHT);
+  gtk_widget_set_size_request(scale, 180, -1);
+  GtkWidget* name = gtk_label_new_with_mnemonic(label);
+  gtk_label_set_mnemonic_widget(GTK_LABEL(name), scale);
+  gtk_fixed_put(fixed, name, x, y);
+  gtk_fixed_put(fixed, scale, x + 70, y - 8);
+  return scale;
 }
 
 void onButton(GtkButton*, gpointer button) {
@@ -140,6 +159,8 @@ void buildWindow(const char* title, const LauncherLists& lists) {
   addHeading(fixed, "<b>_Display</b>", shown.displayList, 400, 8);
   addHeading(fixed, "<b>_Lights and shadows</b>", shown.shadowList, 10, 8);
   addHeading(fixed, "<b>_Sound</b>", shown.soundList, 10, 168);
+  shown.musicVolume = addVolumeSlider(fixed, "_Music", lists.musicVolume, 10, 272);
+  shown.effectsVolume = addVolumeSlider(fixed, "_Effects", lists.effectsVolume, 10, 312);
 
   addButton(fixed, "PLAY ONLINE", LauncherButton::PlayOnline, 330, 370, 120, 20);
   addButton(fixed, "PLAY MOD", LauncherButton::PlayMod, 460, 370, 120, 20);

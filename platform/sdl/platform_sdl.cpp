@@ -15,6 +15,7 @@
 #include "platform/sdl/gtk_common.h"
 #include "platform/sdl/sdl_internal.h"
 #include "render/device.h"
+#include "sim/key_bindings.h"
 #include "sim/tick_input.h"
 
 SDL_Window* mainSdlWindow = nullptr;
@@ -37,6 +38,17 @@ void platformSleepUntil(uint64_t milliseconds) {
 void platformRaisePriority() {
   // Lowering niceness needs privileges; without them the game runs as it is.
   setpriority(PRIO_PROCESS, 0, -5);
+}
+
+int platformRefreshRate() {
+  SDL_DisplayMode mode;
+  if (mainSdlWindow && SDL_GetWindowDisplayMode(mainSdlWindow, &mode) == 0 && mode.refresh_rate > 0)
+    return mode.refresh_rate;
+  const int display = mainSdlWindow ? SDL_GetWindowDisplayIndex(mainSdlWindow) : 0;
+  if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 &&
+      mode.refresh_rate > 0)
+    return mode.refresh_rate;
+  return 60;
 }
 
 bool platformHasDisplay() {
@@ -80,8 +92,10 @@ bool platformOpenMainWindow(const char* title, int width, int height, bool isWin
     SDL_Log("Cannot create an OpenGL 3.3 context: %s", SDL_GetError());
     return false;
   }
-  // Presenting waits for the vertical retrace, as the game was made to run.
-  SDL_GL_SetSwapInterval(1);
+  // Presenting waits for the vertical retrace where the driver offers it
+  // (adaptive first: a late frame is shown at once rather than a whole
+  // refresh later); the main loop draws at most once a refresh either way.
+  if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (!createDevice()) {
     const char* message =
         "Tumblefolk cannot draw on this computer: its graphics driver offers no OpenGL 3.3.";
@@ -128,7 +142,7 @@ void platformPumpEvents() {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         if (fullScreenToggle(event.key)) break;
-        int code = setOneScanCode(event.key.keysym.scancode);
+        int code = boundKey(setOneScanCode(event.key.keysym.scancode));
         if (code > 0 && code < 256) postInput(keyEvent(event.type == SDL_KEYDOWN, code));
         break;
       }
