@@ -18,11 +18,6 @@ void recordFrame(bool draw) { frames.push_back(draw); }
 // Sets the clock to exactly tick `tick` at 120 ticks per second.
 void setClockToTick(int64_t tick) { setHeadlessMilliseconds(static_cast<uint64_t>(tick) * 1000 / 120 + 1); }
 
-// Runs passes until the loop has caught up with the clock.
-void passUntilCaughtUp() {
-  for (int i = 0; i < 100 && nextTick < tickClock(); ++i) mainLoopPass(recordFrame);
-}
-
 class MainLoop : public ::testing::Test {
  protected:
   void SetUp() override {
