@@ -451,6 +451,8 @@ TEST(NetPlay, AJoinerThatNeverCatchesUpHoldsTheMatchOnlyBriefly) {
   SimProcess host("host", "--net-host 0 --net-start-alone --men 2 --humans 1 --ticks 600 --trace 100");
   const int port = host.listeningPort();
   ASSERT_GT(port, 0);
+  // Once the match runs: a machine that comes before the first tick joins the start.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   RawClient stuck(port);
   ASSERT_TRUE(stuck.connected());
   stuck.send(hello());
