@@ -27,7 +27,7 @@ constexpr int maxContactPoints = maxBoxes * (maxPointsPerBox + maxPointsPerPair)
 constexpr int maxContactCaches = maxPenaltyForces;
 // Solver iterations of a contact between two unjointed boxes: enough for a
 // stack or pyramid of them to hold (a limb's contacts keep the limb's 40).
-constexpr int plainContactIterations = 40;
+constexpr int plainContactIterations = 20;
 
 struct PhysicsState {
   int tickCount = 0;         // the game's tick, incremented at the start of every tick; stamps contacts

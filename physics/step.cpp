@@ -89,6 +89,7 @@ struct CorrectionRow {
   int32_t a, b;
 };
 
+int plainCount = 0;  // this step's plain contact points (plainRows)
 CorrectionRow correctionRows[maxContactPoints];
 int correctionCount = 0;
 SolverBody correctionBodies[maxBoxes];  // the boxes' correcting motion; asleep boxes do not move
@@ -101,6 +102,7 @@ float responseAlong(const SolverBody& body, Lanes r, Lanes n) {
 
 void prepareCorrections() {
   correctionCount = 0;
+  if (plainCount == 0) return;  // only plain pairs are corrected
   for (int i = 0; i < physics.boxCount; i++) {
     const Box& box = physics.boxes[i];
     correctionBodies[i] = SolverBody{zeroLanes(), zeroLanes(), box.invMass, box.invInertia,
@@ -183,7 +185,6 @@ struct PlainRow {
 };
 
 PlainRow plainRows[maxContactPoints];
-int plainCount = 0;
 
 // 1 / the pair's response to a unit impulse along d at the levers.
 float massAlong(const SolverBody& a, Lanes leverA, const SolverBody& b, Lanes leverB, Lanes d) {
@@ -242,7 +243,7 @@ Lanes plainImpulse(const PlainRow& row) {
 // is visited. One point at a time, each would tip the boxes against the
 // others, and a stack would learn to lean.
 constexpr int maxPairPoints = 4;
-constexpr int pairSweeps = 8;
+constexpr int pairSweeps = 4;
 
 struct PlainPair {
   int32_t first, count;
