@@ -71,7 +71,9 @@ ContactRow contactRows[maxContactPoints];
 // overlap beyond correctionSlop is taken back by correctionRate a step, at
 // most maxPenaltySpeed, through separate velocities that move the boxes but
 // are then forgotten. Resting boxes thus end on the surface, and the
-// correction adds no speed: a heavy box on a light one cannot throw it.
+// correction adds no speed: a heavy box on a light one cannot throw it. The
+// correction only shifts boxes, never turns them: turning each box level
+// with the one below let a column's tilt grow from box to box.
 constexpr float correctionSlop = 0.004f;
 constexpr float correctionRate = 0.2f;
 constexpr int correctionIterations = 40;
@@ -105,7 +107,7 @@ void prepareCorrections() {
   if (plainCount == 0) return;  // only plain pairs are corrected
   for (int i = 0; i < physics.boxCount; i++) {
     const Box& box = physics.boxes[i];
-    correctionBodies[i] = SolverBody{zeroLanes(), zeroLanes(), box.invMass, box.invInertia,
+    correctionBodies[i] = SolverBody{zeroLanes(), zeroLanes(), box.invMass, 0.0f,  // no turning
                                      int32_t(box.isStatic || box.asleep)};
   }
   for (int i = 0; i < stepScratch.contactCount; i++) {
@@ -151,15 +153,11 @@ void applyCorrections(int boxCount) {
     Box& box = physics.boxes[i];
     const SolverBody& body = correctionBodies[i];
     if (body.isStatic || box.disabled) continue;
-    Vec3 move = toVec3(body.velocity), turn = toVec3(body.angularVelocity);
-    if (lengthSquared(move) == 0.0f && lengthSquared(turn) == 0.0f) continue;
+    Vec3 move = toVec3(body.velocity);
+    if (lengthSquared(move) == 0.0f) continue;
     addTo(box.position, move);
     // A box still being lifted out of another is not yet at rest.
     if (lengthSquared(move) > correctionQuietSquared) box.sleepCounter = 0;
-    if (lengthSquared(turn) != 0.0f) {
-      rotateRowsByVector(box.orientation, turn);
-      orthonormalize(box.orientation);
-    }
   }
 }
 

@@ -214,7 +214,7 @@ TEST_F(PhysicsStep, FixedSceneIsBitForBitReproducible) {
   }
   linkJoints();
   runSteps(400);
-  EXPECT_EQ(worldHash(), 0x0da67793d374b78aull) << std::hex << worldHash();
+  EXPECT_EQ(worldHash(), 0xa886395c629fc728ull) << std::hex << worldHash();
 }
 
 }  // namespace
