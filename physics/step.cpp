@@ -167,15 +167,16 @@ bool isSqueezed(const Box& box) {
   return !box.isStatic && stepScratch.deepCount[&box - physics.boxes] > 0;
 }
 
-// A plain pair's contact point as the iterations use it: a normal row and
-// two friction rows, each with its own effective mass. The friction rows are
-// held to the cone of the point's current normal impulse. Solved this way a
-// stack's points share its weight without the pull between normal and
-// friction that one 3 × 3 solve per point leaves in a tall stack.
+// A plain pair's contact point as the iterations use it: a normal impulse,
+// solved with the pair's other points (PlainPair), and two friction rows,
+// each with its own effective mass and held to the cone of the point's
+// current normal impulse. Solved this way a stack's points share its weight
+// without the pull between normal and friction that one 3 × 3 solve per
+// point leaves in a tall stack.
 struct PlainRow {
   Lanes leverA, leverB;
   Lanes normal, tangent1, tangent2;
-  float normalMass, tangentMass1, tangentMass2;
+  float tangentMass1, tangentMass2;
   float normalImpulse, tangentImpulse1, tangentImpulse2;
   int32_t a, b;
   int32_t iterationsLeft;
@@ -211,7 +212,6 @@ void preparePlainRow(int i) {
   row.tangent2 = lanes(t2);
   const SolverBody& a = solverBodies[row.a];
   const SolverBody& b = solverBodies[row.b];
-  row.normalMass = massAlong(a, row.leverA, b, row.leverB, row.normal);
   row.tangentMass1 = massAlong(a, row.leverA, b, row.leverB, row.tangent1);
   row.tangentMass2 = massAlong(a, row.leverA, b, row.leverB, row.tangent2);
   // The warm start, split along the rows; a pull or friction beyond the cone is dropped.
