@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/world_hash.h"
 #include "physics/box_motion.h"
 #include "physics/step_scratch.h"
 #include "tests/physics_scene.h"
@@ -211,6 +212,28 @@ TEST_F(PhysicsStacking, DebrisLimitCountsAwakeMovingBoxes) {
     EXPECT_EQ(light->disabled, c.removed ? 1 : 0) << c.freeBoxes;
     world.gravity = -0.0098f;
   }
+}
+
+// What the next step reads must be in the world's hash: a resting pair's
+// cached points (its warm starts follow them) and the debris limit's count of
+// crowded steps. Two worlds that differ there would part later.
+TEST_F(PhysicsStacking, HashSeesCachedPointsAndDebrisCount) {
+  addGround();
+  addStack(2);
+  runSteps(30);
+  ContactCache* anchored = nullptr;
+  for (int i = 0; i < world.boxCount && !anchored; i++)
+    for (ContactCache* c = world.boxes[i].contactCache; c && !anchored; c = c->next)
+      if (c->anchored) anchored = c;
+  ASSERT_NE(anchored, nullptr);
+  const uint64_t before = worldHash();
+  const Vec3 anchor = anchored->anchors[0];
+  anchored->anchors[0].x += 0.001f;
+  EXPECT_NE(worldHash(), before) << "a cached point moved";
+  anchored->anchors[0] = anchor;
+  ASSERT_EQ(worldHash(), before);
+  world.debrisCrowdedSteps += 1;
+  EXPECT_NE(worldHash(), before) << "the debris count changed";
 }
 
 }  // namespace
