@@ -344,8 +344,9 @@ void solvePlainContacts(int iteration) {
 void prepareContacts() {
   for (int i = 0; i < stepScratch.contactCount; i++) {
     ContactPoint& c = stepScratch.contactPoints[i];
-    // Only a squeezed pair's give-back reads it (takeBackQuarter).
-    c.closingSpeed = isSqueezed(*c.boxA) || isSqueezed(*c.boxB)
+    // A squeezed pair's give-back reads it (takeBackQuarter), and a plain
+    // pair's impact (plainImpact).
+    c.closingSpeed = c.plain || isSqueezed(*c.boxA) || isSqueezed(*c.boxB)
                          ? dot(sub(velocityAt(*c.boxA, c.point), velocityAt(*c.boxB, c.point)), c.normal)
                          : 0.0f;
     if (c.plain) {  // solved by its own rows (listActiveContacts)
@@ -498,6 +499,26 @@ void cacheGroup(int first, int count) {
   f.boxA->contactCache = &cache;
 }
 
+// How hard a plain pair met: at each point, the impulse that stops its
+// closing speed alone, summed. Their many iterations stop a landing box
+// whole in one step, where a limb's few leave part of the fall to the next
+// steps; read from the solved impulses, a fragment's landing would weigh more
+// than the same fall ever did, and it would break again and again.
+float plainImpact(int first, int count) {
+  float impact = 0.0f;
+  for (int k = 0; k < count; k++) {
+    const ContactPoint& c = stepScratch.contactPoints[first + k];
+    if (!(c.closingSpeed > 0.0f)) continue;
+    auto responseOf = [&c](const Box& box) {
+      Vec3 arm = cross(sub(c.point, box.position), c.normal);
+      return box.isStatic ? 0.0f : box.invMass + box.invInertia * lengthSquared(arm);
+    };
+    float response = responseOf(*c.boxA) + responseOf(*c.boxB);
+    if (response > 0.0f) impact += c.closingSpeed / response;
+  }
+  return impact;
+}
+
 // One group: consecutive points of the same pair, at most 16.
 void finishGroup(int first, int count) {
   ContactPoint& f = stepScratch.contactPoints[first];
@@ -510,6 +531,7 @@ void finishGroup(int first, int count) {
     impulseSum += std::sqrt(lengthSquared(c.impulse));
     addTo(centre, c.point);
   }
+  if (f.plain) impulseSum = plainImpact(first, count);
   centre = makeVec3(centre.x / float(count), centre.y / float(count), centre.z / float(count));
 
   if (impulseSum > impactSoundThreshold && f.warmStarted == 0) {
