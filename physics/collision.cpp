@@ -206,25 +206,45 @@ int nearestAnchor(const ContactCache& cache, Vec3 p, unsigned used) {
 }
 
 // A plain pair keeps at most four of its cut vertices, the corners of the
-// largest patch they span: the first, the one farthest from it, the one
-// farthest from the line through those two, and the one farthest on the
-// line's other side (measured across the normal `n`, in A's frame). Points
+// largest patch they span: the one farthest from their centre, the one
+// farthest from it, the one farthest from the line through those two, and
+// the one farthest on the line's other side (all measured across the normal
+// `n`, in A's frame). Points
 // that nearly coincide (faces lying in one plane make them) thus count once,
 // and the support stays symmetric. Marks the kept vertices in `keep`.
 constexpr int maxPlainPoints = 4;
 
+// The offset from p to q across n: the two faces of an overlap lie a depth
+// apart along n, and only the spread over the contact patch counts.
+Vec3 across(Vec3 p, Vec3 q, Vec3 n) {
+  Vec3 d = sub(q, p);
+  return sub(d, scale(n, dot(d, n)));
+}
+
 void choosePlainPoints(const Box& overlap, Vec3 nLocal, bool* keep) {
   int chosen[maxPlainPoints] = {-1, -1, -1, -1};
-  float best[maxPlainPoints] = {0, 0, 0, 0};
+  float best[maxPlainPoints] = {-1, 0, 0, 0};
+  // The first corner is the vertex farthest from the vertices' centre, a
+  // corner of the patch whatever order the clip left them in: the clip's
+  // first vertex can lie on an edge, and a patch spanned from there leaves a
+  // corner out and tips a stack.
+  Vec3 centre = makeVec3(0, 0, 0);
+  int cuts = 0;
   for (int i = 0; i < overlap.vertexCount; i++) {
     keep[i] = false;
-    if (overlap.vertices[i].fromCut == 1 && chosen[0] < 0) chosen[0] = i;
+    if (overlap.vertices[i].fromCut == 1) addTo(centre, overlap.vertices[i].position), cuts += 1;
   }
-  if (chosen[0] < 0) return;
+  if (cuts == 0) return;
+  centre = scale(centre, 1.0f / float(cuts));
+  for (int i = 0; i < overlap.vertexCount; i++) {
+    if (overlap.vertices[i].fromCut != 1) continue;
+    float d = lengthSquared(across(centre, overlap.vertices[i].position, nLocal));
+    if (d > best[0]) best[0] = d, chosen[0] = i;
+  }
   Vec3 p0 = overlap.vertices[chosen[0]].position;
   for (int i = 0; i < overlap.vertexCount; i++) {
     if (overlap.vertices[i].fromCut != 1) continue;
-    float d = lengthSquared(sub(overlap.vertices[i].position, p0));
+    float d = lengthSquared(across(p0, overlap.vertices[i].position, nLocal));
     if (d > best[1]) best[1] = d, chosen[1] = i;
   }
   if (chosen[1] >= 0) {
@@ -264,7 +284,18 @@ void addContactPoints(Box& a, Box& b, const Box& overlap, Vec3 n, int share) {
     n = faceNormal(a, faceA, b, faceB, n);
   }
   bool keep[maxPolyVertices];
-  if (plain) choosePlainPoints(overlap, mulVec(a.orientation, n), keep);
+  // A plain pair's points all lie at one height along n, the middle of the
+  // kept ones: a deep overlap has its cut vertices on two faces a depth
+  // apart, and a patch at two heights lets friction turn the boxes.
+  float level = 0.0f;
+  Vec3 nLocal = mulVec(a.orientation, n);
+  if (plain) {
+    choosePlainPoints(overlap, nLocal, keep);
+    int kept = 0;
+    for (int i = 0; i < overlap.vertexCount; i++)
+      if (keep[i]) level += dot(overlap.vertices[i].position, nLocal), kept += 1;
+    if (kept > 0) level /= float(kept);
+  }
   bool byAnchor = plain && cache && cache->anchored;
   unsigned usedAnchors = 0;
   int cutCount = 0;
@@ -282,7 +313,8 @@ void addContactPoints(Box& a, Box& b, const Box& overlap, Vec3 n, int share) {
       continue;
     }
     ContactPoint& c = stepScratch.contactPoints[stepScratch.contactCount++];
-    c.point = add(mulTransposedVec(a.orientation, v.position), a.position);
+    Vec3 at = plain ? add(v.position, scale(nLocal, level - dot(v.position, nLocal))) : v.position;
+    c.point = add(mulTransposedVec(a.orientation, at), a.position);
     c.normal = negate(n);
     c.impulse = makeVec3(0, 0, 0);
     c.boxA = &a;
@@ -291,9 +323,9 @@ void addContactPoints(Box& a, Box& b, const Box& overlap, Vec3 n, int share) {
     c.warmStarted = 0;
     c.plain = plain;
     c.depth = plain ? depthAt(a, faceA, b, faceB, c.point) : 0.0f;
-    c.anchor = v.position;
+    c.anchor = at;
     if (byAnchor) {
-      int k = nearestAnchor(*cache, v.position, usedAnchors);
+      int k = nearestAnchor(*cache, at, usedAnchors);
       if (k >= 0) {
         usedAnchors |= 1u << k;
         c.impulse = cache->impulses[k];

@@ -67,7 +67,7 @@ TEST_F(PhysicsStacking, StackAndPyramidStandAndSleep) {
     int size;
     float allowedMove;
   };
-  const Case cases[] = {{"stack of 10", false, 10, 0.2f}, {"pyramid of 55", true, 10, 0.1f}};
+  const Case cases[] = {{"stack of 10", false, 10, 0.2f}, {"stack of 20", false, 20, 0.2f}, {"pyramid of 55", true, 10, 0.1f}};
   for (const Case& c : cases) {
     resetPhysicsWorld();
     addGround();

@@ -214,7 +214,7 @@ TEST_F(PhysicsStep, FixedSceneIsBitForBitReproducible) {
   }
   linkJoints();
   runSteps(400);
-  EXPECT_EQ(worldHash(), 0xa886395c629fc728ull) << std::hex << worldHash();
+  EXPECT_EQ(worldHash(), 0x3125507cd94ef244ull) << std::hex << worldHash();
 }
 
 }  // namespace
