@@ -1,5 +1,6 @@
 #include "physics/step.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "physics/box_motion.h"
@@ -198,6 +199,15 @@ void tangentsOf(Vec3 n, Vec3& t1, Vec3& t2) {
   t2 = cross(n, t1);
 }
 
+// A plain box that touches one other box at most (a fragment on the floor)
+// settles in a few iterations; only where a box touches more than one does a
+// load have to travel through many boxes and need them all.
+constexpr int plainLoneIterations = 6;  // the warm start and five solves
+
+bool inStructure(const Box& box) {
+  return !box.isStatic && stepScratch.overlapCount[&box - physics.boxes] > 1;
+}
+
 void preparePlainRow(int i) {
   const ContactPoint& c = stepScratch.contactPoints[i];
   PlainRow& row = plainRows[plainCount++];
@@ -226,6 +236,8 @@ void preparePlainRow(int i) {
     row.tangentImpulse2 *= share;
   }
   row.iterationsLeft = c.iterationsLeft;
+  if (!inStructure(*c.boxA) && !inStructure(*c.boxB))
+    row.iterationsLeft = std::min(row.iterationsLeft, plainLoneIterations);
   row.contact = i;
 }
 

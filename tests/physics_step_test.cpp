@@ -214,7 +214,7 @@ TEST_F(PhysicsStep, FixedSceneIsBitForBitReproducible) {
   }
   linkJoints();
   runSteps(400);
-  EXPECT_EQ(worldHash(), 0x3125507cd94ef244ull) << std::hex << worldHash();
+  EXPECT_EQ(worldHash(), 0xc8db5776ca2f2ba6ull) << std::hex << worldHash();
 }
 
 }  // namespace
