@@ -48,10 +48,13 @@ void hashBox(Hasher& k, const Box& b) {
   k.f(b.densityFactor), k.f(b.mass), k.f(b.inertia), k.i32(b.tag), k.i32(b.soundId);
   k.f(b.soundVolume), k.f(b.impactLevel), k.i32(b.isStatic), k.i32(b.lastContactTick);
   k.i32(b.lastGroundTick), k.i32(b.lastOutsideTick), k.i32(b.contactIterations);
-  // The impulses kept for warm-starting the next step.
+  // The impulses kept for warm-starting the next step, and for a pair of
+  // unjointed boxes the points they belong to (the next step matches by them).
   for (const ContactCache* c = b.contactCache; c; c = c->next) {
-    k.box(c->other), k.i32(c->count);
+    k.box(c->other), k.i32(c->count), k.i32(c->anchored);
     for (int i = 0; i < c->count; i++) k.v3(c->impulses[i]);
+    if (c->anchored)
+      for (int i = 0; i < c->count; i++) k.v3(c->anchors[i]);
   }
 }
 
@@ -88,6 +91,7 @@ uint64_t worldHash() {
   hashGenerator(k, world.physicsRandom);
   hashGenerator(k, world.variationRandom);
   k.i32(world.fragmentsHarden), k.f(world.gravity), k.f(world.ringRadius), k.v3(world.ringCentre);
+  k.i32(world.debrisCrowdedSteps);
 
   k.i32(world.gameState), k.i32(world.tickCount), k.i32(world.matchStartTick), k.i32(world.menCount);
   k.i32(world.humanCount), k.i32(world.arenaIndex), k.i32(world.aiStand), k.i32(world.throwCooldown);

@@ -55,4 +55,5 @@ void clearBoxTable() {
   stepScratch.contactCount = 0;
   stepScratch.penaltyCount = 0;
   physics.cacheCount = 0;
+  physics.debrisCrowdedSteps = 0;
 }

@@ -139,6 +139,133 @@ const ContactCache* cachedGroup(const Box& a, const Box& b) {
   return nullptr;
 }
 
+// A plain pair: neither box is jointed. Such pairs (stacks and piles of
+// loose boxes) get more solver iterations, warm starts that follow their
+// points, and a position correction in place of the penalty force; pairs
+// with a wrestler's limb keep the solver they were tuned with.
+bool isPlainPair(const Box& a, const Box& b) { return !a.partners && !b.partners; }
+
+// The face of `box` that meets the other box: the one whose inward normal is
+// most nearly along `inward` (world, unit).
+const Face* contactFace(const Box& box, Vec3 inward) {
+  Vec3 local = mulVec(box.orientation, inward);
+  const Face* best = nullptr;
+  float bestAlong = 0.0f;
+  for (int f = 0; f < box.faceCount; f++) {
+    const Face& face = box.faces[f];
+    float along = dot(face.normal, local) / std::sqrt(lengthSquared(face.normal));
+    if (!best || along > bestAlong) best = &face, bestAlong = along;
+  }
+  return best;
+}
+
+// The normal of a plain pair: where one box's contact face lies nearly
+// across n, that face's normal. The cut faces' sum leans a little towards
+// the side faces of boxes whose sides line up, and in a stack that lean
+// pushes every box sideways; a face's own normal has none.
+constexpr float faceContactCosine = 0.95f;
+
+Vec3 faceNormal(const Box& a, const Face* faceA, const Box& b, const Face* faceB, Vec3 n) {
+  Vec3 best = n;
+  float bestAlong = faceContactCosine;
+  if (faceA) {
+    Vec3 inward = normalized(mulTransposedVec(a.orientation, faceA->normal));  // into A, along n
+    float along = dot(inward, n);
+    if (along > bestAlong) best = inward, bestAlong = along;
+  }
+  if (faceB) {
+    Vec3 outward = normalized(negate(mulTransposedVec(b.orientation, faceB->normal)));  // out of B, along n
+    float along = dot(outward, n);
+    if (along > bestAlong) best = outward, bestAlong = along;
+  }
+  return best;
+}
+
+// How deep the contact point p lies: a point of the overlap lies on one
+// box's surface and below the other's contact face by this much.
+float depthAt(const Box& a, const Face* faceA, const Box& b, const Face* faceB, Vec3 p) {
+  float depth = 0.0f;
+  if (faceA) depth += std::fmax(depthBelowFace(a, *faceA, p), 0.0f);
+  if (faceB) depth += std::fmax(depthBelowFace(b, *faceB, p), 0.0f);
+  return depth;
+}
+
+// A new point of a plain pair takes the impulse of the nearest unused cached
+// point within this distance (in A's frame).
+constexpr float anchorReach = 0.1f;
+
+int nearestAnchor(const ContactCache& cache, Vec3 p, unsigned used) {
+  int best = -1;
+  float bestSquared = anchorReach * anchorReach;
+  for (int k = 0; k < cache.count; k++) {
+    if (used & (1u << k)) continue;
+    float d = lengthSquared(sub(cache.anchors[k], p));
+    if (d < bestSquared) best = k, bestSquared = d;
+  }
+  return best;
+}
+
+// A plain pair keeps at most four of its cut vertices, the corners of the
+// largest patch they span: the one farthest from their centre, the one
+// farthest from it, the one farthest from the line through those two, and
+// the one farthest on the line's other side (all measured across the normal
+// `n`, in A's frame). Points
+// that nearly coincide (faces lying in one plane make them) thus count once,
+// and the support stays symmetric. Marks the kept vertices in `keep`.
+constexpr int maxPlainPoints = 4;
+
+// The offset from p to q across n: the two faces of an overlap lie a depth
+// apart along n, and only the spread over the contact patch counts.
+Vec3 across(Vec3 p, Vec3 q, Vec3 n) {
+  Vec3 d = sub(q, p);
+  return sub(d, scale(n, dot(d, n)));
+}
+
+void choosePlainPoints(const Box& overlap, Vec3 nLocal, bool* keep) {
+  int chosen[maxPlainPoints] = {-1, -1, -1, -1};
+  float best[maxPlainPoints] = {-1, 0, 0, 0};
+  // The first corner is the vertex farthest from the vertices' centre, a
+  // corner of the patch whatever order the clip left them in: the clip's
+  // first vertex can lie on an edge, and a patch spanned from there leaves a
+  // corner out and tips a stack.
+  Vec3 centre = makeVec3(0, 0, 0);
+  int cuts = 0;
+  for (int i = 0; i < overlap.vertexCount; i++) {
+    keep[i] = false;
+    if (overlap.vertices[i].fromCut == 1) addTo(centre, overlap.vertices[i].position), cuts += 1;
+  }
+  if (cuts == 0) return;
+  centre = scale(centre, 1.0f / float(cuts));
+  for (int i = 0; i < overlap.vertexCount; i++) {
+    if (overlap.vertices[i].fromCut != 1) continue;
+    float d = lengthSquared(across(centre, overlap.vertices[i].position, nLocal));
+    if (d > best[0]) best[0] = d, chosen[0] = i;
+  }
+  Vec3 p0 = overlap.vertices[chosen[0]].position;
+  for (int i = 0; i < overlap.vertexCount; i++) {
+    if (overlap.vertices[i].fromCut != 1) continue;
+    float d = lengthSquared(across(p0, overlap.vertices[i].position, nLocal));
+    if (d > best[1]) best[1] = d, chosen[1] = i;
+  }
+  if (chosen[1] >= 0) {
+    Vec3 line = sub(overlap.vertices[chosen[1]].position, p0);
+    Vec3 side = makeVec3(0, 0, 0);
+    for (int i = 0; i < overlap.vertexCount; i++) {
+      if (overlap.vertices[i].fromCut != 1) continue;
+      float d = dot(cross(line, sub(overlap.vertices[i].position, p0)), nLocal);
+      if (std::fabs(d) > best[2]) best[2] = std::fabs(d), chosen[2] = i;
+    }
+    if (chosen[2] >= 0) side = cross(line, sub(overlap.vertices[chosen[2]].position, p0));
+    for (int i = 0; chosen[2] >= 0 && i < overlap.vertexCount; i++) {
+      if (overlap.vertices[i].fromCut != 1) continue;
+      float d = -dot(cross(line, sub(overlap.vertices[i].position, p0)), side);
+      if (d > best[3]) best[3] = d, chosen[3] = i;
+    }
+  }
+  for (int k = 0; k < maxPlainPoints; k++)
+    if (chosen[k] >= 0) keep[chosen[k]] = true;
+}
+
 // The overlap's cut vertices become contact points; a pair with more than
 // `share` of them keeps an evenly spread selection, so one pair can never
 // crowd out the support of the others.
@@ -146,29 +273,65 @@ void addContactPoints(Box& a, Box& b, const Box& overlap, Vec3 n, int share) {
   const ContactCache* cache = cachedGroup(a, b);
   int cachedLeft = cache ? cache->count : 0;
   int iterations = a.contactIterations > b.contactIterations ? a.contactIterations : b.contactIterations;
+  bool plain = isPlainPair(a, b);
+  // n points from B into A: A's contact face has its inward normal along n.
+  const Face* faceA = nullptr;
+  const Face* faceB = nullptr;
+  if (plain) {
+    if (iterations < plainContactIterations) iterations = plainContactIterations;
+    faceA = contactFace(a, n);
+    faceB = contactFace(b, negate(n));
+    n = faceNormal(a, faceA, b, faceB, n);
+  }
+  bool keep[maxPolyVertices];
+  // A plain pair's points all lie at one height along n, the middle of the
+  // kept ones: a deep overlap has its cut vertices on two faces a depth
+  // apart, and a patch at two heights lets friction turn the boxes.
+  float level = 0.0f;
+  Vec3 nLocal = mulVec(a.orientation, n);
+  if (plain) {
+    choosePlainPoints(overlap, nLocal, keep);
+    int kept = 0;
+    for (int i = 0; i < overlap.vertexCount; i++)
+      if (keep[i]) level += dot(overlap.vertices[i].position, nLocal), kept += 1;
+    if (kept > 0) level /= float(kept);
+  }
+  bool byAnchor = plain && cache && cache->anchored;
+  unsigned usedAnchors = 0;
   int cutCount = 0;
   for (int i = 0; i < overlap.vertexCount; i++) cutCount += overlap.vertices[i].fromCut == 1;
   int seen = 0, taken = 0;
   for (int i = 0; i < overlap.vertexCount; i++) {
     const Vertex& v = overlap.vertices[i];
-    if (v.fromCut != 1) continue;
+    if (v.fromCut != 1 || (plain && !keep[i])) continue;
     // The s-th cut vertex is taken when it opens the next of `share` equal shares.
     int s = seen++;
-    if (cutCount > share && s * share / cutCount < taken) continue;
+    if (!plain && cutCount > share && s * share / cutCount < taken) continue;
     taken += 1;
     if (stepScratch.contactCount == maxContactPoints) {
       physics.droppedContacts += 1;
       continue;
     }
     ContactPoint& c = stepScratch.contactPoints[stepScratch.contactCount++];
-    c.point = add(mulTransposedVec(a.orientation, v.position), a.position);
+    Vec3 at = plain ? add(v.position, scale(nLocal, level - dot(v.position, nLocal))) : v.position;
+    c.point = add(mulTransposedVec(a.orientation, at), a.position);
     c.normal = negate(n);
     c.impulse = makeVec3(0, 0, 0);
     c.boxA = &a;
     c.boxB = &b;
     c.iterationsLeft = iterations;
     c.warmStarted = 0;
-    if (cachedLeft > 0) {
+    c.plain = plain;
+    c.depth = plain ? depthAt(a, faceA, b, faceB, c.point) : 0.0f;
+    c.anchor = at;
+    if (byAnchor) {
+      int k = nearestAnchor(*cache, at, usedAnchors);
+      if (k >= 0) {
+        usedAnchors |= 1u << k;
+        c.impulse = cache->impulses[k];
+        c.warmStarted = 1;
+      }
+    } else if (cachedLeft > 0) {
       c.impulse = cache->impulses[cache->count - cachedLeft];
       c.warmStarted = 1;
       cachedLeft -= 1;
@@ -193,6 +356,7 @@ void recordPenetration(Box& a, Box& b, const Box& overlap, Vec3 n, bool deep) {
     p.boxA = &a;
     p.boxB = &b;
     p.deep = deep;
+    p.plain = isPlainPair(a, b);
   } else {
     physics.droppedPenalties += 1;
   }

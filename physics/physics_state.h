@@ -25,6 +25,9 @@ constexpr int maxDeepPairsPerBox = 4;
 constexpr int maxPenaltyForces = maxBoxes * maxOverlapsPerBox;
 constexpr int maxContactPoints = maxBoxes * (maxPointsPerBox + maxPointsPerPair);
 constexpr int maxContactCaches = maxPenaltyForces;
+// Solver iterations of a contact between two unjointed boxes: enough for a
+// stack or pyramid of them to hold (a limb's contacts keep the limb's 40).
+constexpr int plainContactIterations = 20;
 
 struct PhysicsState {
   int tickCount = 0;         // the game's tick, incremented at the start of every tick; stamps contacts
@@ -50,6 +53,7 @@ struct PhysicsState {
   float gravity = -0.0098f;                      // velocity change along y per step
   float penaltyStiffness = -0.05f * -0.0098f;    // -0.05 × gravity
   uint8_t fragmentsHarden = 0;                   // 1 after the first completed step
+  int32_t debrisCrowdedSteps = 0;                // consecutive steps with too many free boxes moving
   float ringRadius = 27.0f;                      // ring of the match rule, world units
   Vec3 ringCentre = {0.0f, 5.0f, 0.0f};
 

@@ -7,15 +7,17 @@ SolverBody solverBodies[maxBoxes];
 void loadSolverBodies() {
   for (int i = 0; i < physics.boxCount; i++) {
     const Box& box = physics.boxes[i];
+    // An asleep box holds still for the boxes that rest on it: pushed, it
+    // would gather speed it never moves by and keep it until it wakes.
     solverBodies[i] = SolverBody{lanes(box.velocity), lanes(box.angularVelocity), box.invMass, box.invInertia,
-                                 box.isStatic};
+                                 box.isStatic || box.asleep};
   }
 }
 
 void storeSolverBodies() {
   for (int i = 0; i < physics.boxCount; i++) {
     Box& box = physics.boxes[i];
-    if (box.isStatic) continue;
+    if (solverBodies[i].isStatic) continue;
     box.velocity = toVec3(solverBodies[i].velocity);
     box.angularVelocity = toVec3(solverBodies[i].angularVelocity);
   }

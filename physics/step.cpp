@@ -1,5 +1,6 @@
 #include "physics/step.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "physics/box_motion.h"
@@ -30,17 +31,28 @@ constexpr float maxPenaltySpeed = 0.02f;
 constexpr float sweepShare = 0.5f;
 constexpr int maxSweepHops = 64;
 
-// With more than 90 free boxes (no joint, movable, present) the lightest goes.
+// A free box (no joint, movable, present) counts towards the debris limit
+// while it is awake and moved in its last step: boxes resting in a structure,
+// asleep or quiet, cost little and never count. With more than 90 counted for
+// longer than debrisPatience steps in a row, the lightest of them goes, one
+// per step: a structure settling after it was built is left alone.
+constexpr int debrisPatience = 120;
+
 void applyDebrisLimit() {
   int freeCount = 0;
   Box* lightest = nullptr;
   for (int i = 0; i < physics.boxCount; i++) {
     Box& box = physics.boxes[i];
-    if (box.partners || box.isStatic || box.disabled) continue;
+    if (box.partners || box.isStatic || box.disabled || box.asleep || box.sleepCounter > 0) continue;
     freeCount += 1;
     if (!lightest || box.mass < lightest->mass) lightest = &box;
   }
-  if (freeCount > debrisLimit) lightest->disabled = 1;
+  if (freeCount <= debrisLimit) {
+    physics.debrisCrowdedSteps = 0;
+    return;
+  }
+  physics.debrisCrowdedSteps += 1;
+  if (physics.debrisCrowdedSteps > debrisPatience) lightest->disabled = 1;
 }
 
 // One contact point as the iterations use it: everything that depends only on
@@ -56,19 +68,304 @@ struct ContactRow {
 
 ContactRow contactRows[maxContactPoints];
 
+// The position correction of plain pairs (split impulse): each pair's
+// overlap beyond correctionSlop is taken back by correctionRate a step, at
+// most maxPenaltySpeed, through separate velocities that move the boxes but
+// are then forgotten. Resting boxes thus end on the surface, and the
+// correction adds no speed: a heavy box on a light one cannot throw it. The
+// correction only shifts boxes, never turns them: turning each box level
+// with the one below let a column's tilt grow from box to box.
+constexpr float correctionSlop = 0.004f;
+constexpr float correctionRate = 0.2f;
+constexpr int correctionIterations = 40;
+
+// A box the correction moves further than this (squared, per step) is not
+// yet at rest: it may not fall asleep inside another.
+constexpr float correctionQuietSquared = 1e-8f;
+
+struct CorrectionRow {
+  Lanes leverA, leverB;
+  Lanes normal;
+  float normalMass;  // 1 / (the pair's response along the normal)
+  float target;      // the parting speed wanted along the normal
+  float impulse;     // accumulated
+  int32_t a, b;
+};
+
+int plainCount = 0;  // this step's plain contact points (plainRows)
+CorrectionRow correctionRows[maxContactPoints];
+int correctionCount = 0;
+SolverBody correctionBodies[maxBoxes];  // the boxes' correcting motion; asleep boxes do not move
+
+float responseAlong(const SolverBody& body, Lanes r, Lanes n) {
+  if (body.isStatic) return 0.0f;
+  Lanes rn = crossLanes(r, n);
+  return body.invMass + body.invInertia * dotLanes(rn, rn);
+}
+
+void prepareCorrections() {
+  correctionCount = 0;
+  if (plainCount == 0) return;  // only plain pairs are corrected
+  for (int i = 0; i < physics.boxCount; i++) {
+    const Box& box = physics.boxes[i];
+    correctionBodies[i] = SolverBody{zeroLanes(), zeroLanes(), box.invMass, 0.0f,  // no turning
+                                     int32_t(box.isStatic || box.asleep)};
+  }
+  for (int i = 0; i < stepScratch.contactCount; i++) {
+    const ContactPoint& c = stepScratch.contactPoints[i];
+    if (!c.plain || !(c.depth > correctionSlop)) continue;
+    CorrectionRow& row = correctionRows[correctionCount];
+    row.a = bodySlot(c.boxA);
+    row.b = bodySlot(c.boxB);
+    row.leverA = lanes(sub(c.point, c.boxA->position));
+    row.leverB = lanes(sub(c.point, c.boxB->position));
+    row.normal = lanes(c.normal);
+    float k = responseAlong(correctionBodies[row.a], row.leverA, row.normal) +
+              responseAlong(correctionBodies[row.b], row.leverB, row.normal);
+    if (!(k > 0.0f)) continue;
+    row.normalMass = 1.0f / k;
+    row.target = std::fmin(correctionRate * (c.depth - correctionSlop), maxPenaltySpeed);
+    row.impulse = 0.0f;
+    correctionCount += 1;
+  }
+}
+
+void solveCorrections() {
+  for (int s = 0; s < correctionIterations; s++) {
+    for (int i = 0; i < correctionCount; i++) {
+      CorrectionRow& row = correctionRows[i];
+      SolverBody& a = correctionBodies[row.a];
+      SolverBody& b = correctionBodies[row.b];
+      float parting = dotLanes(velocityAtLever(b, row.leverB) - velocityAtLever(a, row.leverA), row.normal);
+      float total = std::fmax(row.impulse + (row.target - parting) * row.normalMass, 0.0f);
+      float delta = total - row.impulse;
+      row.impulse = total;
+      Lanes J = row.normal * splat(delta);
+      applyImpulseAtLever(a, row.leverA, -J);
+      applyImpulseAtLever(b, row.leverB, J);
+    }
+  }
+}
+
+// Moves the corrected boxes by their correcting motion of this step.
+void applyCorrections(int boxCount) {
+  if (correctionCount == 0) return;
+  for (int i = 0; i < boxCount; i++) {
+    Box& box = physics.boxes[i];
+    const SolverBody& body = correctionBodies[i];
+    if (body.isStatic || box.disabled) continue;
+    Vec3 move = toVec3(body.velocity);
+    if (lengthSquared(move) == 0.0f) continue;
+    addTo(box.position, move);
+    // A box still being lifted out of another is not yet at rest.
+    if (lengthSquared(move) > correctionQuietSquared) box.sleepCounter = 0;
+  }
+}
+
 // A box built into another this step: its contacts may pull against one
 // another, and their impulses say nothing about how fast it should move.
 bool isSqueezed(const Box& box) {
   return !box.isStatic && stepScratch.deepCount[&box - physics.boxes] > 0;
 }
 
+// A plain pair's contact point as the iterations use it: a normal impulse,
+// solved with the pair's other points (PlainPair), and two friction rows,
+// each with its own effective mass and held to the cone of the point's
+// current normal impulse. Solved this way a stack's points share its weight
+// without the pull between normal and friction that one 3 × 3 solve per
+// point leaves in a tall stack.
+struct PlainRow {
+  Lanes leverA, leverB;
+  Lanes normal, tangent1, tangent2;
+  float tangentMass1, tangentMass2;
+  float normalImpulse, tangentImpulse1, tangentImpulse2;
+  int32_t a, b;
+  int32_t iterationsLeft;
+  int32_t contact;  // index in the contact table
+};
+
+PlainRow plainRows[maxContactPoints];
+
+// 1 / the pair's response to a unit impulse along d at the levers.
+float massAlong(const SolverBody& a, Lanes leverA, const SolverBody& b, Lanes leverB, Lanes d) {
+  float k = responseAlong(a, leverA, d) + responseAlong(b, leverB, d);
+  return k > 0.0f ? 1.0f / k : 0.0f;
+}
+
+// Two unit vectors across the unit normal n.
+void tangentsOf(Vec3 n, Vec3& t1, Vec3& t2) {
+  Vec3 axis = std::fabs(n.x) < 0.57735f ? makeVec3(1, 0, 0) : makeVec3(0, 1, 0);
+  t1 = normalized(cross(n, axis));
+  t2 = cross(n, t1);
+}
+
+// A plain box that touches one other box at most (a fragment on the floor)
+// settles in a few iterations; only where a box touches more than one does a
+// load have to travel through many boxes and need them all.
+constexpr int plainLoneIterations = 6;  // the warm start and five solves
+
+bool inStructure(const Box& box) {
+  return !box.isStatic && stepScratch.overlapCount[&box - physics.boxes] > 1;
+}
+
+void preparePlainRow(int i) {
+  const ContactPoint& c = stepScratch.contactPoints[i];
+  PlainRow& row = plainRows[plainCount++];
+  row.a = bodySlot(c.boxA);
+  row.b = bodySlot(c.boxB);
+  row.leverA = lanes(sub(c.point, c.boxA->position));
+  row.leverB = lanes(sub(c.point, c.boxB->position));
+  Vec3 t1, t2;
+  tangentsOf(c.normal, t1, t2);
+  row.normal = lanes(c.normal);
+  row.tangent1 = lanes(t1);
+  row.tangent2 = lanes(t2);
+  const SolverBody& a = solverBodies[row.a];
+  const SolverBody& b = solverBodies[row.b];
+  row.tangentMass1 = massAlong(a, row.leverA, b, row.leverB, row.tangent1);
+  row.tangentMass2 = massAlong(a, row.leverA, b, row.leverB, row.tangent2);
+  // The warm start, split along the rows; a pull or friction beyond the cone is dropped.
+  row.normalImpulse = std::fmax(dot(c.impulse, c.normal), 0.0f);
+  row.tangentImpulse1 = dot(c.impulse, t1);
+  row.tangentImpulse2 = dot(c.impulse, t2);
+  float most = frictionCoefficient * row.normalImpulse;
+  float tangentSquared = row.tangentImpulse1 * row.tangentImpulse1 + row.tangentImpulse2 * row.tangentImpulse2;
+  if (tangentSquared > most * most) {
+    float share = most / std::sqrt(tangentSquared);
+    row.tangentImpulse1 *= share;
+    row.tangentImpulse2 *= share;
+  }
+  row.iterationsLeft = c.iterationsLeft;
+  if (!inStructure(*c.boxA) && !inStructure(*c.boxB))
+    row.iterationsLeft = std::min(row.iterationsLeft, plainLoneIterations);
+  row.contact = i;
+}
+
+Lanes plainImpulse(const PlainRow& row) {
+  return row.normal * splat(row.normalImpulse) + row.tangent1 * splat(row.tangentImpulse1) +
+         row.tangent2 * splat(row.tangentImpulse2);
+}
+
+// The points of one plain pair (consecutive rows, at most four, one normal).
+// Their normal impulses are solved together: W[i][j] is how fast point i's
+// gap opens per unit of normal impulse at point j, and a few sweeps over
+// this small matrix share the load between the points before the next pair
+// is visited. One point at a time, each would tip the boxes against the
+// others, and a stack would learn to lean.
+constexpr int maxPairPoints = 4;
+constexpr int pairSweeps = 4;
+
+struct PlainPair {
+  int32_t first, count;
+  float W[maxPairPoints][maxPairPoints];
+};
+
+PlainPair plainPairs[maxContactPoints];
+int plainPairCount = 0;
+
+void preparePlainPairs() {
+  plainPairCount = 0;
+  for (int i = 0; i < plainCount;) {
+    PlainPair& pair = plainPairs[plainPairCount++];
+    pair.first = i;
+    pair.count = 1;
+    while (pair.count < maxPairPoints && i + pair.count < plainCount && plainRows[i + pair.count].a == plainRows[i].a &&
+           plainRows[i + pair.count].b == plainRows[i].b)
+      pair.count += 1;
+    const SolverBody& a = solverBodies[plainRows[i].a];
+    const SolverBody& b = solverBodies[plainRows[i].b];
+    for (int r = 0; r < pair.count; r++) {
+      const PlainRow& p = plainRows[i + r];
+      Lanes armA = crossLanes(p.leverA, p.normal), armB = crossLanes(p.leverB, p.normal);
+      for (int c = 0; c < pair.count; c++) {
+        const PlainRow& q = plainRows[i + c];
+        float w = 0.0f;
+        if (!a.isStatic) w += a.invMass + a.invInertia * dotLanes(armA, crossLanes(q.leverA, q.normal));
+        if (!b.isStatic) w += b.invMass + b.invInertia * dotLanes(armB, crossLanes(q.leverB, q.normal));
+        pair.W[r][c] = w;
+      }
+    }
+    i += pair.count;
+  }
+}
+
+void solvePlainPair(const PlainPair& pair) {
+  PlainRow* rows = plainRows + pair.first;
+  SolverBody& a = solverBodies[rows[0].a];
+  SolverBody& b = solverBodies[rows[0].b];
+  // Normal: the boxes must not close at any point; the impulses stay pushes.
+  float closing[maxPairPoints], total[maxPairPoints];
+  for (int r = 0; r < pair.count; r++) {
+    Lanes dv = velocityAtLever(b, rows[r].leverB) - velocityAtLever(a, rows[r].leverA);
+    closing[r] = dotLanes(dv, rows[r].normal);
+    total[r] = rows[r].normalImpulse;
+  }
+  for (int sweep = 0; sweep < pairSweeps; sweep++) {
+    for (int r = 0; r < pair.count; r++) {
+      if (!(pair.W[r][r] > 0.0f)) continue;
+      float gap = closing[r];
+      for (int c = 0; c < pair.count; c++) gap += pair.W[r][c] * (total[c] - rows[c].normalImpulse);
+      total[r] = std::fmax(total[r] - gap / pair.W[r][r], 0.0f);
+    }
+  }
+  for (int r = 0; r < pair.count; r++) {
+    Lanes J = rows[r].normal * splat(total[r] - rows[r].normalImpulse);
+    rows[r].normalImpulse = total[r];
+    applyImpulseAtLever(a, rows[r].leverA, -J);
+    applyImpulseAtLever(b, rows[r].leverB, J);
+  }
+  // Friction: stop the sliding at each point, within its cone.
+  for (int r = 0; r < pair.count; r++) {
+    PlainRow& row = rows[r];
+    Lanes dv = velocityAtLever(b, row.leverB) - velocityAtLever(a, row.leverA);
+    float t1 = row.tangentImpulse1 - dotLanes(dv, row.tangent1) * row.tangentMass1;
+    float t2 = row.tangentImpulse2 - dotLanes(dv, row.tangent2) * row.tangentMass2;
+    float most = frictionCoefficient * row.normalImpulse;
+    float tangentSquared = t1 * t1 + t2 * t2;
+    if (tangentSquared > most * most) {
+      float share = tangentSquared > 0.0f ? most / std::sqrt(tangentSquared) : 0.0f;
+      t1 *= share;
+      t2 *= share;
+    }
+    Lanes J = row.tangent1 * splat(t1 - row.tangentImpulse1) + row.tangent2 * splat(t2 - row.tangentImpulse2);
+    row.tangentImpulse1 = t1;
+    row.tangentImpulse2 = t2;
+    applyImpulseAtLever(a, row.leverA, -J);
+    applyImpulseAtLever(b, row.leverB, J);
+  }
+}
+
+void solvePlainContacts(int iteration) {
+  for (int k = 0; k < plainPairCount; k++) {
+    const PlainPair& pair = plainPairs[k];
+    PlainRow* rows = plainRows + pair.first;
+    if (rows[0].iterationsLeft <= 0) continue;
+    for (int r = 0; r < pair.count; r++) rows[r].iterationsLeft -= 1;
+    if (iteration == 0) {  // the warm start, applied whole
+      for (int r = 0; r < pair.count; r++) {
+        Lanes J = plainImpulse(rows[r]);
+        applyImpulseAtLever(solverBodies[rows[r].a], rows[r].leverA, -J);
+        applyImpulseAtLever(solverBodies[rows[r].b], rows[r].leverB, J);
+      }
+      continue;
+    }
+    solvePlainPair(pair);
+  }
+}
+
 void prepareContacts() {
   for (int i = 0; i < stepScratch.contactCount; i++) {
     ContactPoint& c = stepScratch.contactPoints[i];
-    // Only a squeezed pair's give-back reads it (takeBackQuarter).
-    c.closingSpeed = isSqueezed(*c.boxA) || isSqueezed(*c.boxB)
+    // A squeezed pair's give-back reads it (takeBackQuarter), and a plain
+    // pair's impact (plainImpact).
+    c.closingSpeed = c.plain || isSqueezed(*c.boxA) || isSqueezed(*c.boxB)
                          ? dot(sub(velocityAt(*c.boxA, c.point), velocityAt(*c.boxB, c.point)), c.normal)
                          : 0.0f;
+    if (c.plain) {  // solved by its own rows (listActiveContacts)
+      contactRows[i] = ContactRow{LaneColumns{}, zeroLanes(), zeroLanes(), lanes(c.normal), lanes(c.impulse),
+                                  bodySlot(c.boxA), bodySlot(c.boxB), 0};
+      continue;
+    }
     Mat3 inverseK = inverseSymmetric(addMat(responseMatrix(*c.boxA, c.point), responseMatrix(*c.boxB, c.point)));
     contactRows[i] = ContactRow{laneColumns(inverseK), lanes(sub(c.point, c.boxA->position)),
                                 lanes(sub(c.point, c.boxB->position)), lanes(c.normal), lanes(c.impulse),
@@ -81,6 +378,11 @@ void storeContactImpulses() {
   for (int i = 0; i < stepScratch.contactCount; i++) {
     stepScratch.contactPoints[i].impulse = toVec3(contactRows[i].impulse);
     stepScratch.contactPoints[i].iterationsLeft = contactRows[i].iterationsLeft;
+  }
+  for (int k = 0; k < plainCount; k++) {
+    ContactPoint& c = stepScratch.contactPoints[plainRows[k].contact];
+    c.impulse = toVec3(plainImpulse(plainRows[k]));
+    c.iterationsLeft = plainRows[k].iterationsLeft;
   }
 }
 
@@ -111,6 +413,10 @@ void listActiveContacts() {
     int i = contactOrder[k];
     if (contactRows[i].iterationsLeft > 0) activeContacts[activeContactCount++] = i;
   }
+  plainCount = 0;
+  for (int i = 0; i < stepScratch.contactCount; i++)
+    if (stepScratch.contactPoints[i].plain) preparePlainRow(i);
+  preparePlainPairs();
 }
 
 void solveContacts(int iteration) {
@@ -199,7 +505,30 @@ void cacheGroup(int first, int count) {
   cache.count = count;
   for (int k = 0; k < count; k++) cache.impulses[k] = stepScratch.contactPoints[first + k].impulse;
   cache.next = f.boxA->contactCache;
+  cache.anchored = f.plain;
+  if (f.plain)
+    for (int k = 0; k < count; k++) cache.anchors[k] = stepScratch.contactPoints[first + k].anchor;
   f.boxA->contactCache = &cache;
+}
+
+// How hard a plain pair met: at each point, the impulse that stops its
+// closing speed alone, summed. Their many iterations stop a landing box
+// whole in one step, where a limb's few leave part of the fall to the next
+// steps; read from the solved impulses, a fragment's landing would weigh more
+// than the same fall ever did, and it would break again and again.
+float plainImpact(int first, int count) {
+  float impact = 0.0f;
+  for (int k = 0; k < count; k++) {
+    const ContactPoint& c = stepScratch.contactPoints[first + k];
+    if (!(c.closingSpeed > 0.0f)) continue;
+    auto responseOf = [&c](const Box& box) {
+      Vec3 arm = cross(sub(c.point, box.position), c.normal);
+      return box.isStatic ? 0.0f : box.invMass + box.invInertia * lengthSquared(arm);
+    };
+    float response = responseOf(*c.boxA) + responseOf(*c.boxB);
+    if (response > 0.0f) impact += c.closingSpeed / response;
+  }
+  return impact;
 }
 
 // One group: consecutive points of the same pair, at most 16.
@@ -214,6 +543,7 @@ void finishGroup(int first, int count) {
     impulseSum += std::sqrt(lengthSquared(c.impulse));
     addTo(centre, c.point);
   }
+  if (f.plain) impulseSum = plainImpact(first, count);
   centre = makeVec3(centre.x / float(count), centre.y / float(count), centre.z / float(count));
 
   if (impulseSum > impactSoundThreshold && f.warmStarted == 0) {
@@ -266,6 +596,7 @@ Vec3 cappedPenalty(const PenaltyForce& p) {
 void applyPenaltyForces() {
   for (int i = 0; i < stepScratch.penaltyCount; i++) {
     PenaltyForce& p = stepScratch.penaltyForces[i];
+    if (p.plain) continue;
     Vec3 force = cappedPenalty(p);
     applyImpulseAt(*p.boxA, p.point, force);
     applyImpulseAt(*p.boxB, p.point, negate(force));
@@ -346,9 +677,13 @@ void solve(MotorSource motors) {
   prepareJointRows();
   for (int s = 0; s < solverIterations; s++) {
     solveContacts(s);
+    if (plainCount > 0) solvePlainContacts(s);
     solveJointRows();
     driveMotorRows();
   }
+  prepareCorrections();
+  solveCorrections();
+  int boxCount = physics.boxCount;
   keepSqueezedSpeeds();
   storeSolverBodies();
   limitSqueezedSpeeds();
@@ -356,6 +691,7 @@ void solve(MotorSource motors) {
   storeJointImpulses();
   groupAndCache();
   applyPenaltyForces();
+  applyCorrections(boxCount);
 }
 
 void integrate(Box& box) {

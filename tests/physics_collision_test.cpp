@@ -132,7 +132,7 @@ TEST_F(PhysicsCollision, RestingBlockGivesFourContactsAndAPenaltyForce) {
     EXPECT_NEAR(std::fabs(c.point.z), 1.0f, 1e-5f);
     EXPECT_NEAR(c.point.y, -10.0f, 1e-5f);
     EXPECT_FLOAT_EQ(c.normal.y, -1.0f);
-    EXPECT_EQ(c.iterationsLeft, 3);
+    EXPECT_EQ(c.iterationsLeft, plainContactIterations);  // two free boxes: a plain pair
   }
   ASSERT_EQ(stepScratch.penaltyCount, 1);
   float expected = 6 * (2 * 2 * 0.01f) / block->invMass * world.penaltyStiffness;

@@ -4,6 +4,7 @@
 
 #include "tests/command_runner.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -22,7 +23,8 @@ TEST(PhysicsSimWorld, DumpsTheBoxesOfAnArenaAndTheirMotion) {
   const nlohmann::ordered_json first = run.at("world", 0);
   ASSERT_FALSE(first.is_null()) << run.otherLines;
   ASSERT_EQ(first["boxes"].size(), 4u);
-  EXPECT_EQ(first["boxes"][1], nlohmann::ordered_json::parse(R"({"pos":[0,5,0],"volume6":48,"mass":48,"static":false,)"
+  EXPECT_EQ(first["boxes"][1], nlohmann::ordered_json::parse(R"({"pos":[0,5,0],"quat":[1,0,0,0],"vel":[0,0,0],)"
+                                                     R"("angVel":[0,0,0],"asleep":false,"volume6":48,"mass":48,"static":false,)"
                                                      R"("disabled":false,"material":3,"faces":6,"tag":0,"breakThreshold":100000})"));
   const nlohmann::ordered_json& halfBlock = first["boxes"][2];
   EXPECT_EQ(halfBlock["volume6"], 48);
@@ -41,12 +43,14 @@ TEST(PhysicsSimWorld, DumpsTheBoxesOfAnArenaAndTheirMotion) {
   const nlohmann::ordered_json last = run.at("world", 400);
   ASSERT_FALSE(last.is_null());
   const nlohmann::ordered_json& pos = last["boxes"][1]["pos"];
-  // On the half block's top at y = 0.5: landing overlaps by up to a step's
-  // travel, and the box falls asleep once the penalty lift is slower than
-  // the sleep threshold, so it may rest a little below 1.5, never through.
-  EXPECT_GT(pos[1].get<float>(), 1.25f);
+  // On the half block's top at y = 0.5, a few thousandths deep at most,
+  // upright, still and asleep.
+  EXPECT_GT(pos[1].get<float>(), 1.49f);
   EXPECT_LT(pos[1].get<float>(), 1.51f);
   EXPECT_NEAR(pos[0].get<float>(), 0.0f, 0.01f);
+  EXPECT_NEAR(last["boxes"][1]["quat"][0].get<float>(), 1.0f, 1e-4f);
+  EXPECT_LT(std::fabs(last["boxes"][1]["vel"][0].get<float>()), 1e-3f);
+  EXPECT_EQ(last["boxes"][1]["asleep"], true);
 }
 
 // An arena must leave room in the box table for every wrestler the match

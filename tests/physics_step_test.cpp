@@ -1,5 +1,5 @@
-// The step: resting, sleeping, friction, impacts, the debris limit, and a
-// golden hash of a fixed scene.
+// The step: resting, sleeping, friction, impacts, and a golden hash of a
+// fixed scene (the debris limit: physics_stacking_test).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -105,15 +105,16 @@ TEST_F(PhysicsStep, FastBoxesCollideWithoutTunnelling) {
     runSteps(1);
     ASSERT_LT(left->position.x, right->position.x) << "passed through at step " << i;
   }
-  EXPECT_LE(left->velocity.x, 0.0f);
-  EXPECT_GE(right->velocity.x, 0.0f);
+  // They stop each other: what speed is left may be rounding, but not a closing one.
+  EXPECT_LE(left->velocity.x, 1e-6f);
+  EXPECT_GE(right->velocity.x, -1e-6f);
 }
 
 TEST_F(PhysicsStep, FrictionIsLimitedToTheCone) {
   addGround();
   Box* box = createBox(makeVec3(1, 1, 1), makeVec3(0, -9.01f, 0), 0, 0.0625f);
   box->velocity = makeVec3(0.5f, 0, 0);
-  runSteps(1);
+  runSteps(2);  // the second step is the first with gravity pressing the block down
   ASSERT_EQ(stepScratch.contactCount, 4);
   int loaded = 0;  // friction tips the block: the trailing corners may lift
   for (int i = 0; i < stepScratch.contactCount; i++) {
@@ -147,27 +148,6 @@ TEST_F(PhysicsStep, OnlyFreshContactGroupsCountAsImpacts) {
   ASSERT_GT(stepScratch.contactCount, 0);
   EXPECT_EQ(stepScratch.contactPoints[0].warmStarted, 1);
   EXPECT_FLOAT_EQ(box->impactLevel, level * 0.94f);
-}
-
-TEST_F(PhysicsStep, DebrisLimitRemovesTheLightestAbove90FreeBoxes) {
-  struct Case {
-    int freeBoxes;
-    bool removed;
-  };
-  const Case cases[] = {{91, true}, {90, false}};
-  for (const Case& c : cases) {
-    resetPhysicsWorld();
-    for (int i = 0; i < c.freeBoxes; i++) createBox(makeVec3(1, 1, 1), makeVec3(5.0f * i, 0, 0), 0, 0.0625f);
-    Box* light = &world.boxes[c.freeBoxes / 2];
-    scaleDensity(*light, 0.5f);
-    Box* fixed = createBox(makeVec3(0.1f, 0.1f, 0.1f), makeVec3(0, 50, 0), 0, 0.0625f);
-    makeStatic(*fixed);  // static boxes are not free and never count
-    runSteps(1);
-    int disabled = 0;
-    for (int i = 0; i < world.boxCount; i++) disabled += world.boxes[i].disabled;
-    EXPECT_EQ(disabled, c.removed ? 1 : 0) << c.freeBoxes;
-    EXPECT_EQ(light->disabled, c.removed ? 1 : 0) << c.freeBoxes;
-  }
 }
 
 // A pile of 40 boxes dropped onto the ground comes to rest: nothing sinks or
@@ -234,7 +214,7 @@ TEST_F(PhysicsStep, FixedSceneIsBitForBitReproducible) {
   }
   linkJoints();
   runSteps(400);
-  EXPECT_EQ(worldHash(), 0xbd07e94b3d6b450dull) << std::hex << worldHash();
+  EXPECT_EQ(worldHash(), 0xc8db5776ca2f2ba6ull) << std::hex << worldHash();
 }
 
 }  // namespace

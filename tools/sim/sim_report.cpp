@@ -36,9 +36,38 @@ SimJson men() {
   return all;
 }
 
+// The rotation from the box's frame to the world's as a unit quaternion
+// [w, x, y, z]; the orientation's rows are the box's axes in world terms.
+SimJson quaternion(const Mat3& rows) {
+  // R = transpose(rows): R[i][j] = rows.m[j][i].
+  auto R = [&rows](int i, int j) { return double(rows.m[j][i]); };
+  double w, x, y, z;
+  double trace = R(0, 0) + R(1, 1) + R(2, 2);
+  if (trace > 0) {
+    double s = std::sqrt(trace + 1.0) * 2;
+    w = 0.25 * s, x = (R(2, 1) - R(1, 2)) / s, y = (R(0, 2) - R(2, 0)) / s, z = (R(1, 0) - R(0, 1)) / s;
+  } else if (R(0, 0) > R(1, 1) && R(0, 0) > R(2, 2)) {
+    double s = std::sqrt(1.0 + R(0, 0) - R(1, 1) - R(2, 2)) * 2;
+    w = (R(2, 1) - R(1, 2)) / s, x = 0.25 * s, y = (R(0, 1) + R(1, 0)) / s, z = (R(0, 2) + R(2, 0)) / s;
+  } else if (R(1, 1) > R(2, 2)) {
+    double s = std::sqrt(1.0 + R(1, 1) - R(0, 0) - R(2, 2)) * 2;
+    w = (R(0, 2) - R(2, 0)) / s, x = (R(0, 1) + R(1, 0)) / s, y = 0.25 * s, z = (R(1, 2) + R(2, 1)) / s;
+  } else {
+    double s = std::sqrt(1.0 + R(2, 2) - R(0, 0) - R(1, 1)) * 2;
+    w = (R(1, 0) - R(0, 1)) / s, x = (R(0, 2) + R(2, 0)) / s, y = (R(1, 2) + R(2, 1)) / s, z = 0.25 * s;
+  }
+  if (w < 0) w = -w, x = -x, y = -y, z = -z;  // one of the two signs, always the same
+  auto clean = [](double v) { return v == 0 ? 0.0f : float(v); };  // no "-0.0"
+  return SimJson::array({clean(w), clean(x), clean(y), clean(z)});
+}
+
 SimJson box(const Box& b) {
   SimJson record;
   record["pos"] = vec3(b.position);
+  record["quat"] = quaternion(b.orientation);
+  record["vel"] = vec3(b.velocity);        // per step
+  record["angVel"] = vec3(b.angularVelocity);  // rotation vector per step
+  record["asleep"] = b.asleep != 0;
   record["volume6"] = b.volume6;
   record["mass"] = b.mass;
   record["static"] = b.isStatic != 0;
