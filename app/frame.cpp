@@ -4,6 +4,7 @@
 #include "app/replay.h"
 #include "app/screenshot.h"
 #include "audio/music.h"
+#include "audio/rerun_sounds.h"
 #include "audio/sound_effects.h"
 #include "game/camera.h"
 #include "game/game_flow.h"
@@ -52,12 +53,22 @@ void gameInit() {
   enterMenu();
 }
 
-void runTickAgain() {
+namespace {
+int firstRunTick = -1;  // online: the tick runFrame runs for the first time
+}  // namespace
+
+void runFirstRun(int tick, bool draw) {
+  firstRunTick = tick;
+  runFrame(draw);
+  firstRunTick = -1;
+}
+
+void runTickAgain(int tick) {
   setSimulationFloatMode();
   beginText();
   gameTick();
   takeTickRequests();
-  tickEvents.soundCount = 0;
+  settleRerunSounds(tick);
 }
 
 void runFrame(bool draw) {
@@ -65,7 +76,8 @@ void runFrame(bool draw) {
   beginText();
   gameTick();
   takeTickRequests();
-  playQueuedSounds();
+  if (firstRunTick >= 0) playFirstRunSounds(firstRunTick);
+  else playQueuedSounds();
   // Undrawn catch-up ticks leave the key-6 latch for the next drawn tick.
   if (!draw) return;
 

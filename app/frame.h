@@ -10,6 +10,10 @@ void gameInit();
 void installGameHooks();
 // One tick; `draw` says whether this tick is drawn (catch-up ticks are not).
 void runFrame(bool draw);
-// A tick run once more after a correction (online play): its sounds were
-// heard the first time it ran, so they are dropped; nothing is drawn.
-void runTickAgain();
+// Online play, where a tick may run again: runFrame for tick `tick`'s first
+// run, remembering its sounds.
+void runFirstRun(int tick, bool draw);
+// Tick `tick` run once more after a correction: the sounds both runs make are
+// not heard twice, those only the first made are cut short, and those only
+// this one makes start late while fresh; nothing is drawn.
+void runTickAgain(int tick);

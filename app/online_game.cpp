@@ -12,6 +12,7 @@
 #include "app/main_loop.h"
 #include "app/online_launch.h"
 #include "app/replay.h"
+#include "audio/rerun_sounds.h"
 #include "game/game_flow.h"
 #include "game/world_hash.h"
 #include "net/lockstep.h"
@@ -160,13 +161,13 @@ void drawOnlineFrame() {
   setSimulationFloatMode();
 }
 
-void runWindowTick(int, const TickInput& input, bool again, bool draw) {
+void runWindowTick(int tick, const TickInput& input, bool again, bool draw) {
   applyTickInput(input);
   if (again) {
-    runTickAgain();
+    runTickAgain(tick);
     return;
   }
-  runFrame(false);
+  runFirstRun(tick, false);
   if (draw) drawOnlineFrame();
 }
 
@@ -182,6 +183,7 @@ void playMatch() {
   hooks.runTick = runWindowTick;
   hooks.confirmed = confirmWindowTick;
   static RollbackPlay play(session, hooks);
+  forgetRunSounds();
   // A machine joining a running match catches up on the ticks before it, at once.
   uint64_t start = platformMilliseconds() - static_cast<uint64_t>(session.startTick()) * 1000 / 120;
   // This machine's (empty) inputs for the first ticks: tick 0 is confirmed

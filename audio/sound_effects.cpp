@@ -24,7 +24,9 @@ void clearTables() {
   for (SoundRecord& r : soundEffects.records) {
     r.baseFrequency = 0;
     for (int& s : r.slots) s = NoSoundHandle;
+    for (uint32_t& p : r.plays) p = 0;
   }
+  soundEffects.playCount = 0;
   for (SlotReference& c : soundEffects.channels) c = SlotReference{-1, 0};
   soundEffects.insertIndex = 0;
   soundEffects.releaseIndex = 0;
@@ -103,7 +105,7 @@ int soundFrequency(int baseFrequency, float factor) {
   return frequency < 100.0 ? 100 : frequency > 200000.0 ? 200000 : static_cast<int>(frequency);
 }
 
-void playSound(int soundId, float frequencyFactor, float volume, int channel) {
+PlayedSound playSound(int soundId, float frequencyFactor, float volume, int channel) {
   int hundredths = soundVolumeHundredths(volume);
   if (soundId >= 0 && soundId < SoundIdCount)
     reportSoundRequest(SoundRequest{soundId, volume, hundredths, frequencyFactor, channel});
@@ -112,13 +114,13 @@ void playSound(int soundId, float frequencyFactor, float volume, int channel) {
     SlotReference previous = soundEffects.channels[channel];
     if (previous.soundId >= 0 && slotHandle(previous) != NoSoundHandle) soundStop(slotHandle(previous));
   }
-  if (!soundEffects.ready || soundId < 0 || soundId >= SoundIdCount) return;
+  if (!soundEffects.ready || soundId < 0 || soundId >= SoundIdCount) return PlayedSound{};
   SoundRecord& record = soundEffects.records[soundId];
-  if (record.slots[0] == NoSoundHandle) return;
+  if (record.slots[0] == NoSoundHandle) return PlayedSound{};
   int slot = 0;
   while (slot < SoundSlotCount && record.slots[slot] != NoSoundHandle && soundIsPlaying(record.slots[slot])) ++slot;
   if (slot == SoundSlotCount) slot = 0;
-  if (!duplicateInto(soundId, slot)) return;
+  if (!duplicateInto(soundId, slot)) return PlayedSound{};
   int handle = record.slots[slot];
   // Every play sets both, so no sound keeps what an earlier one left.
   soundSetFrequency(handle, soundFrequency(record.baseFrequency, frequencyFactor));
@@ -126,6 +128,19 @@ void playSound(int soundId, float frequencyFactor, float volume, int channel) {
   soundPlay(handle);
   if (channel >= 0 && channel < SoundChannelCount)
     soundEffects.channels[channel] = SlotReference{static_cast<int16_t>(soundId), static_cast<int16_t>(slot)};
+  soundEffects.playCount += 1;
+  record.plays[slot] = soundEffects.playCount;
+  return PlayedSound{static_cast<int16_t>(soundId), static_cast<int16_t>(slot), soundEffects.playCount};
+}
+
+void stopPlayedSound(PlayedSound played) {
+  if (!soundEffects.ready || played.soundId < 0 || played.soundId >= SoundIdCount || played.slot < 0 ||
+      played.slot >= SoundSlotCount)
+    return;
+  const SoundRecord& record = soundEffects.records[played.soundId];
+  const int handle = record.slots[played.slot];
+  if (handle == NoSoundHandle || record.plays[played.slot] != played.play) return;
+  if (soundIsPlaying(handle)) soundStop(handle);
 }
 
 void playQueuedSounds() {

@@ -11,6 +11,7 @@ constexpr int ReleaseQueueLength = 1024;
 struct SoundRecord {
   int baseFrequency;             // Hz: the recording's rate / tickDivisor
   int slots[SoundSlotCount];     // device handles, NoSoundHandle = empty
+  uint32_t plays[SoundSlotCount];  // the number of the last play started in each slot
 };
 
 struct SlotReference {
@@ -25,6 +26,7 @@ struct SoundEffectsState {
   int insertIndex;                                 // next queue entry to write (wraps)
   int releaseIndex;                                // oldest unreleased entry (wraps)
   bool ready;                                      // the device is open
+  uint32_t playCount;                              // plays started, which numbers them
 };
 
 extern SoundEffectsState soundEffects;

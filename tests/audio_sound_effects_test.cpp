@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "audio/rerun_sounds.h"
 #include "audio/sound_effects.h"
 #include "audio/sound_effects_state.h"
 #include "audio/wave_reader.h"
 #include "data/sound_recordings.h"
 #include "platform/audio.h"
 #include "platform/headless/headless_audio.h"
+#include "sim/tick_events.h"
 
 namespace {
 
@@ -241,6 +243,60 @@ TEST_F(SoundEffects, EveryPlaySetsFrequencyAndVolumeWithinTheDevicesRange) {
     EXPECT_EQ(s.frequency, c.frequency) << c.factor;
     EXPECT_EQ(s.volume, c.hundredths) << c.volume;
   }
+}
+
+// A play is stopped only while its slot still holds it: once the slot has
+// started another play, stopping the first leaves the second alone.
+TEST_F(SoundEffects, StoppingAPlayLeavesALaterPlayInItsSlot) {
+  initSoundEffects();
+  const PlayedSound first = playSound(4, 1.0f, 1.0f, 0);
+  ASSERT_EQ(first.slot, 0);
+  finishHeadlessSound(slot(4, 0));
+  const PlayedSound second = playSound(4, 1.0f, 1.0f, 0);
+  ASSERT_EQ(second.slot, 0);
+  stopPlayedSound(first);
+  EXPECT_TRUE(headlessSound(slot(4, 0)).playing);
+  stopPlayedSound(second);
+  EXPECT_FALSE(headlessSound(slot(4, 0)).playing);
+}
+
+// Online, a tick first runs on a guess and may run again: the sounds both
+// runs make are heard once, a sound only the guess made is cut short, and a
+// sound only the new run makes starts late while it is fresh.
+TEST_F(SoundEffects, ATickRunAgainSettlesItsSoundsWithTheFirstRun) {
+  initSoundEffects();
+  forgetRunSounds();
+  queueSound(4, 1.0f, 1.0f, 0);  // a hit both runs make
+  queueSound(6, 1.0f, 0.5f, 0);  // one only the guess made
+  playFirstRunSounds(5);
+  ASSERT_TRUE(headlessSound(slot(4, 0)).playing);
+  ASSERT_TRUE(headlessSound(slot(6, 0)).playing);
+  for (int tick = 6; tick <= 10; tick++) playFirstRunSounds(tick);
+
+  queueSound(4, 1.0f, 1.0f, 0);
+  queueSound(1, 1.0f, 0.25f, 0);  // one only the new run makes
+  settleRerunSounds(5);
+  EXPECT_EQ(headlessSound(slot(4, 0)).playCount, 1) << "not heard twice";
+  EXPECT_TRUE(headlessSound(slot(4, 0)).playing);
+  EXPECT_FALSE(headlessSound(slot(6, 0)).playing) << "the wrong guess's sound is cut";
+  EXPECT_TRUE(headlessSound(slot(1, 0)).playing) << "the late one starts";
+  EXPECT_EQ(rerunSoundCounts().cut, 1);
+  EXPECT_EQ(rerunSoundCounts().playedLate, 1);
+
+  // Run once more the same way: nothing changes. Far behind the present, a
+  // new sound is no longer worth starting.
+  queueSound(4, 1.0f, 1.0f, 0);
+  queueSound(1, 1.0f, 0.25f, 0);
+  settleRerunSounds(5);
+  EXPECT_EQ(headlessSound(slot(4, 0)).playCount, 1);
+  EXPECT_EQ(headlessSound(slot(1, 0)).playCount, 1);
+  for (int tick = 11; tick <= 5 + freshSoundTicks + 1; tick++) playFirstRunSounds(tick);
+  queueSound(3, 1.0f, 1.0f, 0);
+  settleRerunSounds(5);
+  EXPECT_EQ(headlessSound(slot(3, 0)).playCount, 0);
+  EXPECT_FALSE(headlessSound(slot(4, 0)).playing) << "the hit no run makes now is cut too";
+  EXPECT_EQ(rerunSoundCounts().cut, 3);
+  EXPECT_EQ(tickEvents.soundCount, 0);
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ void runNetTick(int tick, const TickInput& input, bool again, bool draw) {
   applied = input;
   if (tick == run.divergeTick) applied.add(keyEvent(true, 0x50));
   applyTickInput(applied);
-  if (again) runTickAgain();
-  else runFrame(draw);
+  if (again) runTickAgain(tick);
+  else runFirstRun(tick, draw);
 }
 
 // A confirmed tick, the world as it stood right after it: what replays
