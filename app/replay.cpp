@@ -487,19 +487,27 @@ std::string saveReplayToDirectory(const std::string& dir, const Replay& replay) 
 
 namespace {
 
-struct MatchStartNote {
-  int serial = 0;         // newMatch calls so far
-  int builtWorld = -1;    // the world serial the last newMatch left
-  ReplayStart start;      // what it was built from
+// What the last few matches were built from, by their number
+// (world.matchCounts.matches when they began): online, the match a
+// confirmed tick belongs to may be a few behind the newest.
+constexpr int keptSetUps = 4;
+struct SetUpNote {
+  int match = -1;
+  ReplayStart start;
 };
-MatchStartNote matchNote;
-int worldSerial = 0;
+SetUpNote setUps[keptSetUps];
+
+const ReplayStart& setUpOfMatch(int match) {
+  static const ReplayStart none{};
+  const SetUpNote& note = setUps[static_cast<unsigned>(match) % keptSetUps];
+  return note.match == match ? note.start : none;
+}
 
 struct Recorder {
   bool on = false;
   std::string path;       // one match into this file; empty: every match into `directory`
   std::string directory;  // empty: the library
-  int seenMatch = 0;      // matchNote.serial already looked at
+  int seenMatch = 0;      // world.matchCounts.matches already looked at
   bool recording = false;
   int worldOfMatch = -1;  // the world serial of the match being recorded
   Replay replay;
@@ -589,13 +597,16 @@ void finishRecording() {
 }  // namespace
 
 void noteNewMatch() {
-  matchNote.serial += 1;
-  captureSetUp(matchNote.start);
+  MatchCounts& c = world.matchCounts;
+  c.matches += 1;
+  SetUpNote& note = setUps[static_cast<unsigned>(c.matches) % keptSetUps];
+  note.match = c.matches;
+  captureSetUp(note.start);
 }
 
-void noteMatchBuilt() { matchNote.builtWorld = worldSerial; }
+void noteMatchBuilt() { world.matchCounts.matchWorld = world.matchCounts.worlds; }
 
-void noteWorldRebuilt() { worldSerial += 1; }
+void noteWorldRebuilt() { world.matchCounts.worlds += 1; }
 
 void startRecordingMatches(const std::string& path) {
   recorder = Recorder{};
@@ -603,7 +614,8 @@ void startRecordingMatches(const std::string& path) {
   recorder.path = path;
   // A match whose world is still standing (the runner builds it before
   // recording starts) is taken by the next recordAfterTick.
-  recorder.seenMatch = matchNote.builtWorld == worldSerial ? matchNote.serial - 1 : matchNote.serial;
+  const MatchCounts& c = world.matchCounts;
+  recorder.seenMatch = c.matchWorld == c.worlds ? c.matches - 1 : c.matches;
   recorder.lastPaused = world.input.paused;
 }
 
@@ -633,7 +645,8 @@ void recordAfterTick() {
   r.lastPaused = world.input.paused;
   // A match built in this tick (a rematch rebuilds the dojo in the world it
   // stands in) ends the one being recorded as leaving its world does.
-  bool sameMatch = r.recording && worldSerial == r.worldOfMatch && matchNote.serial == r.seenMatch;
+  const MatchCounts& c = world.matchCounts;
+  bool sameMatch = r.recording && c.worlds == r.worldOfMatch && c.matches == r.seenMatch;
   if (sameMatch) {
     Replay& p = r.replay;
     for (int i = 0; i < r.pending.count; i++) p.events.push_back(r.pending.events[i]);
@@ -648,18 +661,18 @@ void recordAfterTick() {
   }
   r.pending.count = 0;
   if (!r.on) return;
-  if (matchNote.serial != r.seenMatch && matchNote.builtWorld == worldSerial && world.gameState != StateMenu) {
-    r.seenMatch = matchNote.serial;
+  if (c.matches != r.seenMatch && c.matchWorld == c.worlds && world.gameState != StateMenu) {
+    r.seenMatch = c.matches;
     r.recording = true;
-    r.worldOfMatch = worldSerial;
+    r.worldOfMatch = c.worlds;
     r.replay = Replay{};
-    r.replay.start = matchNote.start;
+    r.replay.start = setUpOfMatch(c.matches);
     captureState(r.replay.start);
     r.replay.firstEvent.reserve(120u * 600u);
     r.replay.firstEvent.push_back(0);
     r.lastHash = r.replay.start.startHash;
   }
-  r.seenMatch = matchNote.serial;
+  r.seenMatch = c.matches;
 }
 
 const std::string& lastWrittenReplay() { return recorder.written; }

@@ -16,9 +16,20 @@
 #include "sim/script_state.h"
 #include "sim/simulation.h"
 
+// How many matches and worlds the ticks so far began and built. No tick
+// reads them: the replay recorder tells matches apart by them. Kept in the
+// value, they go back with a snapshot, so that a tick run again (online)
+// counts once and a confirmed tick is seen with its own match.
+struct MatchCounts {
+  int32_t matches = 0;      // matches begun
+  int32_t worlds = 0;       // worlds built
+  int32_t matchWorld = -1;  // the world the last match began in
+};
+
 struct Simulation : PhysicsState, CharacterState, ScriptState, GameFlowState {
-  Camera camera;     // the automatic camera's motion
-  InputState input;  // keys, clicks, pause, window, world.input.pads, other machines
+  Camera camera;            // the automatic camera's motion
+  InputState input;         // keys, clicks, pause, window, world.input.pads, other machines
+  MatchCounts matchCounts;  // for the replay recorder
 };
 
 extern Simulation world;

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -385,6 +387,46 @@ TEST(NetPlay, EachMachinesReplayPlaysTheMatchAgain) {
     EXPECT_EQ(end["hash"], hash);
     std::remove(file.c_str());
   }
+}
+
+// A rematch online: every machine keeps both matches, whole. A machine runs
+// a few ticks ahead of the last confirmed one, so it has already begun the
+// rematch when the old match's last ticks are confirmed and recorded; the
+// recorder must see each confirmed tick with its own match.
+TEST(NetPlay, ARematchKeepsBothMatchesOnEveryMachine) {
+  const std::string base = ::testing::TempDir() + "net_rematch_" + std::to_string(getpid());
+  const std::string folders[2] = {base + "_host", base + "_joiner"};
+  for (const std::string& f : folders) {
+    std::filesystem::remove_all(f);
+    std::filesystem::create_directories(f);
+  }
+  // Both players hold their hands down until they fall: the computer wins,
+  // and the host's Space starts the next match.
+  const std::string fall = "--ticks 1200 --net-lag 40 --key 1:0x50:down --key 700:0x50:up ";
+  SimProcess host("host", "--net-host 0 --men 3 --humans 1 --key 950:0x39:down --key 953:0x39:up " + fall +
+                              "--record-dir " + folders[0]);
+  const int port = host.listeningPort();
+  ASSERT_GT(port, 0);
+  SimProcess joiner("joiner", joinArgs(port) + "--humans 1 " + fall + "--record-dir " + folders[1]);
+  const std::vector<SimOutput> runs = {host.finish(), joiner.finish()};
+  std::vector<int> lengths[2];
+  for (int m = 0; m < 2; m++) {
+    ASSERT_EQ(runs[m].status, 0) << runs[m].otherLines;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folders[m])) files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 2u) << folders[m];
+    for (const std::string& file : files) {
+      SCOPED_TRACE(file);
+      const SimOutput replay = runSimEvents("--replay " + file);
+      const auto end = replay.all("end").at(0);
+      EXPECT_EQ(end["replayVerified"], true);
+      lengths[m].push_back(end["tick"]);
+    }
+    std::filesystem::remove_all(folders[m]);
+  }
+  EXPECT_EQ(lengths[0], lengths[1]);
+  EXPECT_GT(lengths[0].at(0), 900);
 }
 
 TEST(NetPlay, AMachineThatGoesApartLeavesAndTheOthersPlayOn) {
