@@ -573,8 +573,13 @@ void LockstepSession::joinLate(ENetPeer* from, const NetMessage& hello) {
   std::fprintf(stderr, "network: %s joins the running match at tick %d\n", p.name.c_str(), joinTick);
   news_ = p.name + " joins the match";
 
+  composeStart(free, static_cast<uint32_t>(joinTick), static_cast<uint32_t>(nextBundle_));
+  send(from, out_);
+}
+
+void LockstepSession::composeStart(int yourSource, uint32_t firstInput, uint32_t nowTick) {
   out_.type = NetStart;
-  out_.yourSource = free;
+  out_.yourSource = yourSource;
   out_.sources = match_.sources;
   out_.delay = delay_;
   out_.arenaIndex = match_.arenaIndex;
@@ -585,9 +590,8 @@ void LockstepSession::joinLate(ENetPeer* from, const NetMessage& hello) {
   std::copy(startSlots_, startSlots_ + maxWrestlers, out_.slots);
   for (int s = 0; s < maxInputSources; s++) out_.names[s] = match_.names[s];
   out_.arenaText = match_.arenaIndex == 0 ? std::string() : match_.arenaText;
-  out_.firstInput = static_cast<uint32_t>(joinTick);
-  out_.nowTick = static_cast<uint32_t>(nextBundle_);
-  send(from, out_);
+  out_.firstInput = firstInput;
+  out_.nowTick = nowTick;
 }
 
 void LockstepSession::startMatch() {
@@ -617,24 +621,11 @@ void LockstepSession::startMatch() {
   // The opponents are paired as for this many keyboard players.
   match_.humans = std::min(humans, 2);
 
-  out_.type = NetStart;
-  out_.sources = sources;
-  out_.delay = delay_;
-  out_.arenaIndex = match_.arenaIndex;
-  out_.men = match_.men;
-  out_.humans = match_.humans;
-  out_.aiStand = match_.aiStand;
-  out_.clock = match_.clock;
-  std::copy(match_.slots, match_.slots + maxWrestlers, out_.slots);
-  for (int s = 0; s < maxInputSources; s++) out_.names[s] = match_.names[s];
-  out_.arenaText = match_.arenaIndex == 0 ? std::string() : match_.arenaText;
-  out_.firstInput = 0;
-  out_.nowTick = 0;
   std::copy(match_.slots, match_.slots + maxWrestlers, startSlots_);
   const uint64_t now = monotonicMs();
   for (int s = 1; s < sources; s++) {
     Peer& p = peers_[s];
-    out_.yourSource = s;
+    composeStart(s, 0, 0);
     send(p.enet, out_);
     p.active = true;
     p.nextInput = 0;

@@ -168,6 +168,9 @@ class LockstepSession {
   void dropPeer(int source, const std::string& why);
   void peerGone(int source);
   void startMatch();
+  // Fills out_ as the match's NetStart: the host's set-up, the slot table tick
+  // 0 applies, and from which tick the receiver's inputs count.
+  void composeStart(int yourSource, uint32_t firstInput, uint32_t nowTick);
   bool assemble(int tick);
   void checkHash(int source, int tick, uint64_t hash);
   void stop(const std::string& reason, int tick);
