@@ -5,6 +5,8 @@
 #include <cfenv>
 
 #include "app/app_state.h"
+#include "characters/dojo.h"
+#include "characters/men.h"
 #include "game/game_flow.h"
 #include "physics/step_scratch.h"
 #include "sim/simulation.h"
@@ -24,4 +26,16 @@ inline void emptyBenchWorld() {
   world.matchStartTick = 0;
   stepScratch.contactCount = 0;
   for (int& p : world.placeOf) p = -1;
+}
+
+// `wrestlers` computer wrestlers on their start spots in the dojo, the match
+// waiting for its opening.
+inline void buildBenchDojoMatch(int wrestlers) {
+  emptyBenchWorld();
+  world.arenaIndex = 0;
+  world.menCount = wrestlers;
+  world.humanCount = 0;
+  buildDojo();
+  placeMen();
+  linkJoints();
 }

@@ -41,15 +41,7 @@ void tick() {
 
 // A fresh 4-computer match, run on until the fight is under way.
 void startMatch(int wrestlers) {
-  emptyBenchWorld();
-  world.gameState = StateWaiting;
-  world.arenaIndex = 0;
-  world.matchStartTick = 0;
-  world.menCount = wrestlers;
-  world.humanCount = 0;
-  buildDojo();
-  placeMen();
-  linkJoints();
+  buildBenchDojoMatch(wrestlers);
   for (int i = 0; i < 600; i++) tick();
 }
 

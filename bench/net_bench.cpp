@@ -67,13 +67,7 @@ void BM_RollbackCorrection(benchmark::State& state) {
   static bool clipBuffersReady = false;
   if (!clipBuffersReady) reserveClipBuffers();
   clipBuffersReady = true;
-  emptyBenchWorld();
-  world.arenaIndex = 0;
-  world.menCount = 4;
-  world.humanCount = 0;
-  buildDojo();
-  placeMen();
-  linkJoints();
+  buildBenchDojoMatch(4);
   for (int i = 0; i < 900; i++) simTick();  // the fight under way
   static std::vector<Snapshot> before(128);
   for (int i = 0; i < ticks; i++) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_world.h"
+#include "bench/bullet_compare/bullet_world.h"
 #include "characters/body_plan.h"
 #include "characters/dojo.h"
 #include "characters/men.h"
@@ -34,21 +35,6 @@
 int editorMode = 0;
 
 namespace {
-
-// Our step is one tick of 1/120 s; gravity is a velocity change per tick.
-constexpr double tickSeconds = 1.0 / 120.0;
-constexpr double gravityPerSecond2 = -0.0098 * 120.0 * 120.0;
-
-double threadMicros() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e6 + t.tv_nsec * 1e-3;
-}
-
-double median(std::vector<double>& micros) {
-  std::sort(micros.begin(), micros.end());
-  return micros.empty() ? 0 : micros[micros.size() / 2];
-}
 
 // This thread's processor time for one step, in microseconds.
 template <typename Step>
@@ -70,42 +56,16 @@ double medianStep(int warmup, int timed, Step step) {
 
 // ---- Bullet ----
 
-struct BulletWorld {
-  btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher{&configuration};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<std::unique_ptr<btDefaultMotionState>> motionStates;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
+struct BulletWorld : BulletBoxWorld {
   std::vector<std::unique_ptr<btTypedConstraint>> constraints;
 
-  explicit BulletWorld(int iterations) {
-    world.setGravity(btVector3(0, btScalar(gravityPerSecond2), 0));
-    world.getSolverInfo().m_numIterations = iterations;
-    // The ground: the top of a static slab at y = -10, as in our scenes.
-    addBox(btVector3(100, 10, 100), btVector3(0, -20, 0), 0);
-  }
+  explicit BulletWorld(int iterations) : BulletBoxWorld(iterations) {}
   ~BulletWorld() {
     for (auto& c : constraints) world.removeConstraint(c.get());
-    for (auto& b : bodies) world.removeRigidBody(b.get());
   }
 
   btRigidBody* addBox(btVector3 half, btVector3 position, btScalar density) {
-    shapes.push_back(std::make_unique<btBoxShape>(half));
-    btCollisionShape* shape = shapes.back().get();
-    const btScalar mass = density * 8 * half.x() * half.y() * half.z();
-    btVector3 inertia(0, 0, 0);
-    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
-    btTransform at;
-    at.setIdentity();
-    at.setOrigin(position);
-    motionStates.push_back(std::make_unique<btDefaultMotionState>(at));
-    bodies.push_back(std::make_unique<btRigidBody>(
-        btRigidBody::btRigidBodyConstructionInfo(mass, motionStates.back().get(), shape, inertia)));
-    world.addRigidBody(bodies.back().get());
-    return bodies.back().get();
+    return addBoxOfMass(half, position, density * 8 * half.x() * half.y() * half.z());
   }
 
   // Hinges whose motors turn them back to their built angle each step.
@@ -329,15 +289,7 @@ void buildOurPile(int count, float height) {
 }
 
 // Our four computer wrestlers in the dojo, from the fight's opening on.
-void buildOurMatch() {
-  emptyBenchWorld();
-  world.arenaIndex = 0;
-  world.menCount = 4;
-  world.humanCount = 0;
-  buildDojo();
-  placeMen();
-  linkJoints();
-}
+void buildOurMatch() { buildBenchDojoMatch(4); }
 
 // Our boxes still present: beyond 90 free boxes our engine removes the
 // lightest, one per step, so the big piles shrink while they are timed.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_world.h"
+#include "bench/bullet_compare/bullet_world.h"
 #include "game/world_step.h"
 #include "physics/step.h"
 
@@ -30,21 +31,8 @@ int editorMode = 0;
 
 namespace {
 
-constexpr double tickSeconds = 1.0 / 120.0;
-constexpr double gravityPerSecond2 = -0.0098 * 120.0 * 120.0;
 // Bullet multiplies the two bodies' friction: this gives 0.9 for every pair.
 constexpr btScalar bulletFriction = 0.9486833f;
-
-double threadMicros() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e6 + t.tv_nsec * 1e-3;
-}
-
-double median(std::vector<double> micros) {
-  std::sort(micros.begin(), micros.end());
-  return micros.empty() ? 0 : micros[micros.size() / 2];
-}
 
 // A scene's cubes of half extent 1, by centre; the ground's top is y = -10.
 std::vector<Vec3> stackOf(int count) {
@@ -63,39 +51,19 @@ std::vector<Vec3> pyramidOf(int rows) {
   return at;
 }
 
-struct BulletWorld {
-  btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher{&configuration};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<std::unique_ptr<btDefaultMotionState>> motionStates;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
+struct BulletWorld : BulletBoxWorld {
+  BulletWorld() : BulletBoxWorld(10) { holdLikeOurs(bodies.front().get()); }
 
-  BulletWorld() {
-    world.setGravity(btVector3(0, btScalar(gravityPerSecond2), 0));
-    world.getSolverInfo().m_numIterations = 10;
-    addBox(btVector3(100, 10, 100), btVector3(0, -20, 0), 0);
-  }
-  ~BulletWorld() {
-    for (auto& b : bodies) world.removeRigidBody(b.get());
+  // Friction 0.9 for every pair and no bounce, as our boxes have.
+  static void holdLikeOurs(btRigidBody* body) {
+    body->setFriction(bulletFriction);
+    body->setRestitution(0);
   }
 
   btRigidBody* addBox(btVector3 half, btVector3 position, btScalar mass) {
-    shapes.push_back(std::make_unique<btBoxShape>(half));
-    btVector3 inertia(0, 0, 0);
-    if (mass > 0) shapes.back()->calculateLocalInertia(mass, inertia);
-    btTransform at;
-    at.setIdentity();
-    at.setOrigin(position);
-    motionStates.push_back(std::make_unique<btDefaultMotionState>(at));
-    bodies.push_back(std::make_unique<btRigidBody>(
-        btRigidBody::btRigidBodyConstructionInfo(mass, motionStates.back().get(), shapes.back().get(), inertia)));
-    bodies.back()->setFriction(bulletFriction);
-    bodies.back()->setRestitution(0);
-    world.addRigidBody(bodies.back().get());
-    return bodies.back().get();
+    btRigidBody* body = addBoxOfMass(half, position, mass);
+    holdLikeOurs(body);
+    return body;
   }
 
   void step() { world.stepSimulation(btScalar(tickSeconds), 0, btScalar(tickSeconds)); }
