@@ -14,8 +14,10 @@ int editorMode = 0;
 namespace {
 
 // What an accepted host may hold: a name, an IPv4 or an IPv6 address (with a zone).
+// A name is at most 253 long, and one more with the root's final dot.
 void checkHost(const std::string& host) {
-  if (host.empty() || host.size() > 253) std::abort();
+  const size_t longest = !host.empty() && host.back() == '.' ? 254 : 253;
+  if (host.empty() || host.size() > longest) std::abort();
   for (char c : host) {
     const bool allowed = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
                          c == '-' || c == ':' || c == '%' || c == '_';
