@@ -185,8 +185,8 @@ Vec3 faceNormal(const Box& a, const Face* faceA, const Box& b, const Face* faceB
 // box's surface and below the other's contact face by this much.
 float depthAt(const Box& a, const Face* faceA, const Box& b, const Face* faceB, Vec3 p) {
   float depth = 0.0f;
-  if (faceA) depth += std::fmax(depthBelowFace(a, *faceA, p), 0.0f);
-  if (faceB) depth += std::fmax(depthBelowFace(b, *faceB, p), 0.0f);
+  if (faceA) depth += atLeastZero(depthBelowFace(a, *faceA, p));
+  if (faceB) depth += atLeastZero(depthBelowFace(b, *faceB, p));
   return depth;
 }
 

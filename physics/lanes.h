@@ -15,6 +15,10 @@ inline Vec3 toVec3(Lanes v) { return Vec3{v[0], v[1], v[2]}; }
 inline Lanes splat(float s) { return Lanes{s, s, s, s}; }
 inline Lanes zeroLanes() { return Lanes{0.0f, 0.0f, 0.0f, 0.0f}; }
 
+// std::fmax(x, 0.0f) as the C library answers it (x when greater, else +0,
+// also for −0 and NaN), in one instruction instead of a call.
+inline float atLeastZero(float x) { return x > 0.0f ? x : 0.0f; }
+
 // dot(a, b) of vec3.h.
 inline float dotLanes(Lanes a, Lanes b) {
   Lanes m = a * b;

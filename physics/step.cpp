@@ -137,7 +137,7 @@ void solveCorrections() {
       SolverBody& a = correctionBodies[row.a];
       SolverBody& b = correctionBodies[row.b];
       float parting = dotLanes(velocityAtLever(b, row.leverB) - velocityAtLever(a, row.leverA), row.normal);
-      float total = std::fmax(row.impulse + (row.target - parting) * row.normalMass, 0.0f);
+      float total = atLeastZero(row.impulse + (row.target - parting) * row.normalMass);
       float delta = total - row.impulse;
       row.impulse = total;
       Lanes J = row.normal * splat(delta);
@@ -225,7 +225,7 @@ void preparePlainRow(int i) {
   row.tangentMass1 = massAlong(a, row.leverA, b, row.leverB, row.tangent1);
   row.tangentMass2 = massAlong(a, row.leverA, b, row.leverB, row.tangent2);
   // The warm start, split along the rows; a pull or friction beyond the cone is dropped.
-  row.normalImpulse = std::fmax(dot(c.impulse, c.normal), 0.0f);
+  row.normalImpulse = atLeastZero(dot(c.impulse, c.normal));
   row.tangentImpulse1 = dot(c.impulse, t1);
   row.tangentImpulse2 = dot(c.impulse, t2);
   float most = frictionCoefficient * row.normalImpulse;
@@ -305,7 +305,7 @@ void solvePlainPair(const PlainPair& pair) {
       if (!(pair.W[r][r] > 0.0f)) continue;
       float gap = closing[r];
       for (int c = 0; c < pair.count; c++) gap += pair.W[r][c] * (total[c] - rows[c].normalImpulse);
-      total[r] = std::fmax(total[r] - gap / pair.W[r][r], 0.0f);
+      total[r] = atLeastZero(total[r] - gap / pair.W[r][r]);
     }
   }
   for (int r = 0; r < pair.count; r++) {
