@@ -83,6 +83,11 @@ void gpuSetTransforms(const float view[16], const float projection[16]);
 
 // Starts a frame in the back buffer: clears colour (0x00RRGGBB), depth 1 and stencil 0.
 void gpuBeginFrame(uint32_t clearColour);
+// The same straight on the window, at its size, when one is shown (else the
+// back buffer): the next gpuPresent shows it without the scaling copy, whose
+// first use costs a software rasteriser tens of milliseconds. Nothing drawn
+// so is read back.
+void gpuBeginFrameOnWindow(uint32_t clearColour);
 // Replaces the scene buffer: the triangles numbered in `order` (count
 // triangles), each three consecutive vertices of `vertices`.
 void gpuUploadScene(const SceneVertex* vertices, const uint16_t* order, int count);

@@ -11,9 +11,11 @@
 #include "render/menu_labels.h"
 #include "render/notes.h"
 #include "render/projection.h"
+#include "render/render_settings.h"
 #include "render/render_state.h"
 #include "render/shadows.h"
 #include "render/text.h"
+#include "sim/run_settings.h"
 #include "sim/simulation.h"
 #include "texgen/texture_cache.h"
 #include "texgen/texture_generator.h"
@@ -107,6 +109,20 @@ struct PreparedTextures {
 };
 PreparedTextures prepared;
 std::thread* preparing = nullptr;  // working out `prepared` while the window opens
+FontImage preparedFont;
+std::thread* preparingFont = nullptr;  // working out `preparedFont` meanwhile
+// The material textures wait for the first picture: it shows the texts on
+// the fade's dark (the scene starts all but black), and the scene follows
+// from the next picture on.
+enum class Materials { Uploaded, AfterFirstPicture, Due };
+Materials materials = Materials::Uploaded;
+
+void joinThread(std::thread*& thread) {
+  if (thread == nullptr) return;
+  thread->join();
+  delete thread;
+  thread = nullptr;
+}
 
 void prepareTextures() {
   const NearestRounding nearest;
@@ -122,25 +138,7 @@ void prepareTextures() {
   }
 }
 
-}  // namespace
-
-void startPreparingTextures() {
-  if (preparing == nullptr) preparing = new std::thread(prepareTextures);
-}
-
-void buildTextures() {
-  const NearestRounding nearest;
-  if (preparing != nullptr) {
-    preparing->join();
-    delete preparing;
-    preparing = nullptr;
-  } else if (gpuReady()) {
-    prepareTextures();
-  }
-  if (!gpuReady()) {  // nothing to draw on: no lettering, no textures
-    prepared = PreparedTextures{};
-    return;
-  }
+void uploadMaterialTextures() {
   for (int i = 0; i < static_cast<int>(prepared.images.size()); ++i) {
     const int m = materialOfTexture(i);
     if (isNormalMapSource(i)) {
@@ -151,6 +149,46 @@ void buildTextures() {
     }
   }
   prepared = PreparedTextures{};
+}
+
+// The material textures, once the first picture is on the screen and their thread is done.
+void uploadDueMaterials() {
+  if (materials != Materials::Due) return;
+  materials = Materials::Uploaded;
+  const NearestRounding nearest;
+  joinThread(preparing);
+  uploadMaterialTextures();
+}
+
+}  // namespace
+
+void startPreparingTextures() {
+  if (preparing == nullptr) preparing = new std::thread(prepareTextures);
+  if (preparingFont == nullptr)
+    preparingFont = new std::thread([width = modeWidth, height = modeHeight, aspect = aspectRatio] {
+      const NearestRounding nearest;
+      preparedFont = makeFontImage(width, height, aspect);
+    });
+}
+
+void buildTextures() {
+  const NearestRounding nearest;
+  if (preparing != nullptr) {
+    joinThread(preparingFont);
+    if (!gpuReady()) {  // nothing to draw on: no lettering, no textures
+      joinThread(preparing);
+      prepared = PreparedTextures{};
+      preparedFont = FontImage{};
+      return;
+    }
+    uploadFontImage(preparedFont);
+    preparedFont = FontImage{};
+    materials = Materials::AfterFirstPicture;
+    return;
+  }
+  if (!gpuReady()) return;  // nothing to draw on: no lettering, no textures
+  prepareTextures();
+  uploadMaterialTextures();
   buildFontTexture();
 }
 
@@ -165,12 +203,18 @@ void renderScene(Box* boxes, int count) {
   const NearestRounding nearest;
   setViewTransform(world.cameraOrientation, world.cameraPosition);
   gpuSetTransforms(viewMatrix, projectionMatrix);
-  gpuBeginFrame(clearColourFor(world.sceneBrightness));
-  lightPasses(boxes, count);
-  colourPass();
+  uploadDueMaterials();
+  if (materials == Materials::Uploaded) {
+    gpuBeginFrame(clearColourFor(world.sceneBrightness));
+    lightPasses(boxes, count);
+    colourPass();
+  } else {
+    gpuBeginFrameOnWindow(clearColourFor(world.sceneBrightness));
+  }
   fitFontTexture();  // the window may have changed size
   flushText();
   gpuPresent();
+  if (materials == Materials::AfterFirstPicture) materials = Materials::Due;
 }
 
 int sceneDrawingOff = 0;

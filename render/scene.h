@@ -5,11 +5,13 @@
 
 #include "physics/box.h"
 
-// The 128 material texture pairs and the font texture; once, at start.
+// The 128 material texture pairs and the font texture; once, at start. After
+// startPreparingTextures only the font: the materials follow the first picture.
 void buildTextures();
-// Starts working out the material textures' pixels on another thread (before
-// the window opens, which they do not need); buildTextures waits for them
-// and only uploads.
+// Starts working out the textures' pixels on other threads (before the
+// window opens, which they do not need): the font's, which buildTextures
+// waits for and uploads, and the materials', which renderScene uploads once
+// the first picture (its texts on the fade's dark) is on the screen.
 void startPreparingTextures();
 // The projection (the device's buffers come with the device); once, at start.
 void createVertexBuffers();

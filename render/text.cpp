@@ -228,16 +228,22 @@ void renderFontImage(uint8_t* image, int cellWidth, int cellHeight) {
   for (size_t i = 0; i < bytes; ++i) image[i] = static_cast<uint8_t>(~image[i]);
 }
 
-void buildFontTexture() {
-  int cw, ch;
-  fontCellSize(modeWidth, modeHeight, aspectRatio, &cw, &ch);
-  std::vector<uint8_t> image(static_cast<size_t>(256 * cw * ch) * 4);
-  renderFontImage(image.data(), cw, ch);
-  gpuDeleteTexture(fontTexture);
-  fontTexture = createTexture(image.data(), 16 * cw, 16 * ch, 0);
-  fontCellWidth = cw;
-  fontCellHeight = ch;
+FontImage makeFontImage(int backWidth, int backHeight, float aspect) {
+  FontImage font;
+  fontCellSize(backWidth, backHeight, aspect, &font.cellWidth, &font.cellHeight);
+  font.pixels.resize(static_cast<size_t>(256 * font.cellWidth * font.cellHeight) * 4);
+  renderFontImage(font.pixels.data(), font.cellWidth, font.cellHeight);
+  return font;
 }
+
+void uploadFontImage(const FontImage& image) {
+  gpuDeleteTexture(fontTexture);
+  fontTexture = createTexture(image.pixels.data(), 16 * image.cellWidth, 16 * image.cellHeight, 0);
+  fontCellWidth = image.cellWidth;
+  fontCellHeight = image.cellHeight;
+}
+
+void buildFontTexture() { uploadFontImage(makeFontImage(modeWidth, modeHeight, aspectRatio)); }
 
 void fitFontTexture() {
   if (fontTexture == 0) return;

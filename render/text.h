@@ -2,6 +2,7 @@
 // Texts drawn through textures: lettering rendered into images at start-up
 // (the font texture, the sign labels) and glyph quads queued every frame.
 #include <cstdint>
+#include <vector>
 
 #include "math/vec3.h"
 
@@ -37,6 +38,16 @@ void fontCellSize(int backWidth, int backHeight, float aspect, int* cellWidth, i
 // column c AND 15, row c div 16. Fills `image` (16·cellWidth × 16·cellHeight
 // pixels of 4 bytes); 16 × 16 cells hold the 12-point face at 96 dpi.
 void renderFontImage(uint8_t* image, int cellWidth = 16, int cellHeight = 16);
+// The font's glyph grid for a backWidth × backHeight picture of that aspect,
+// made on any thread (renderFontImage at fontCellSize's cells), for
+// uploadFontImage on the drawing thread.
+struct FontImage {
+  std::vector<uint8_t> pixels;
+  int cellWidth = 0, cellHeight = 0;
+};
+FontImage makeFontImage(int backWidth, int backHeight, float aspect);
+// Makes `image` the font texture.
+void uploadFontImage(const FontImage& image);
 // The font texture from renderFontImage at the cell size of the back buffer
 // (modeWidth × modeHeight); the last step of buildTextures.
 void buildFontTexture();

@@ -13,6 +13,7 @@
 #include "platform/gl_backend.h"
 #include "render/device.h"
 #include "render/scene.h"
+#include "render/text.h"
 #include "sim/simulation.h"
 
 namespace {
@@ -110,6 +111,38 @@ TEST_F(RenderScenes, AMatchFadesInFromBlack) {
   double bright = drawAndMeasure().meanBrightness;
   EXPECT_LT(dark, 30);
   EXPECT_GT(bright, 4 * dark + 60);
+}
+
+// A game started with its textures prepared on threads (as the window's
+// start does) shows the menu's texts on the fade's dark first, and the whole
+// scene, with its materials uploaded after that first picture, from the next.
+TEST(RenderStart, TheFirstPictureShowsTheTextsAndTheSceneFollows) {
+  resetAppState();
+  windowed = 1;
+  world.input.windowWidth = 1024;
+  world.input.windowHeight = 768;
+  modeWidth = W;
+  modeHeight = H;
+  startPreparingTextures();
+  char reason[256];
+  gpuClose();
+  if (!(gpuOpenOffscreen(W, H, reason, sizeof reason) && createDevice())) {
+    buildTextures();  // takes the threads' work back
+    GTEST_SKIP() << "no OpenGL 3.3 here";
+  }
+  gameInit();
+  lightCount = 4;
+  shadowsOn = 1;
+  for (int i = 0; i < 300; ++i) runFrame(false);  // the menu in full light
+  beginText();
+  drawText(-0.5f, 0.3f, "Tumblefolk", 0xFFFFFFFFu);
+  const PictureStats first = drawAndMeasure();
+  const PictureStats next = drawAndMeasure();
+  gpuClose();
+  EXPECT_GT(first.commonestShare, 0.8) << "the texts on one dark colour";
+  EXPECT_LT(first.commonestShare, 1.0) << "the texts are there";
+  EXPECT_GT(next.meanBrightness, 60);
+  EXPECT_LT(next.commonestShare, 0.8) << "the scene, textured";
 }
 
 }  // namespace

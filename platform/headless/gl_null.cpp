@@ -19,6 +19,7 @@ void gpuClose() {}
 int gpuCreateTexture(const uint8_t*, int, int, bool) { return 0; }
 void gpuSetTransforms(const float*, const float*) {}
 void gpuBeginFrame(uint32_t) {}
+void gpuBeginFrameOnWindow(uint32_t) {}
 void gpuUploadScene(const SceneVertex*, const uint16_t*, int) {}
 void gpuUploadShadows(const Vec3*, int) {}
 void gpuDrawScene(const GpuDrawState&, int, int) {}

@@ -237,11 +237,9 @@ void gpuDeleteTexture(int texture) {
   glDeleteTextures(1, &name);
 }
 
-void gpuBeginFrame(uint32_t clearColour) {
-  const NearestRounding nearest;
-  if (!gl.ready) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, gl.frameBuffer);
-  glViewport(0, 0, gl.width, gl.height);
+namespace {
+
+void clearFrame(uint32_t clearColour) {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
@@ -252,12 +250,51 @@ void gpuBeginFrame(uint32_t clearColour) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
+// The shown window the device draws for; null when it draws offscreen.
+SDL_Window* shownWindow() {
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  return window == hiddenWindow ? nullptr : window;
+}
+
+}  // namespace
+
+void gpuBeginFrame(uint32_t clearColour) {
+  const NearestRounding nearest;
+  if (!gl.ready) return;
+  gl.onWindow = false;
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.frameBuffer);
+  glViewport(0, 0, gl.width, gl.height);
+  clearFrame(clearColour);
+}
+
+void gpuBeginFrameOnWindow(uint32_t clearColour) {
+  const NearestRounding nearest;
+  if (!gl.ready) return;
+  SDL_Window* window = shownWindow();
+  if (!window) {
+    gpuBeginFrame(clearColour);
+    return;
+  }
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window, &w, &h);
+  gl.onWindow = true;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, w, h);
+  clearFrame(clearColour);
+}
+
 void gpuPresent() {
   const NearestRounding nearest;
   if (!gl.ready) return;
-  SDL_Window* window = SDL_GL_GetCurrentWindow();
-  if (!window || window == hiddenWindow) {
+  SDL_Window* window = shownWindow();
+  if (!window) {
     glFinish();  // offscreen: the picture is complete when this returns
+    return;
+  }
+  if (gl.onWindow) {
+    gl.onWindow = false;
+    SDL_GL_SwapWindow(window);
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.frameBuffer);
     return;
   }
   int w = 0, h = 0;

@@ -19,6 +19,7 @@ struct GlDevice {
   GLuint readBuffers[2] = {0, 0};  // pixel buffers the asynchronous read-backs land in
   int readBufferBytes = 0;         // their size
   int readsStarted = 0, readsFinished = 0;
+  bool onWindow = false;           // this frame is drawn straight on the window
 };
 
 extern GlDevice gl;
