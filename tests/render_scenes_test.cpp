@@ -41,18 +41,23 @@ PictureStats drawAndMeasure() {
   return {sum / (W * H), static_cast<double>(commonest) / (W * H)};
 }
 
+// A fresh game in a 1024 × 768 window drawing W × H pictures offscreen; false without OpenGL 3.3.
+bool openSmallDevice() {
+  resetAppState();
+  windowed = 1;
+  world.input.windowWidth = 1024;
+  world.input.windowHeight = 768;
+  modeWidth = W;
+  modeHeight = H;
+  char reason[256];
+  gpuClose();  // a device left open by other tests keeps its own back-buffer size
+  return gpuOpenOffscreen(W, H, reason, sizeof reason) && createDevice();
+}
+
 class RenderScenes : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    resetAppState();
-    windowed = 1;
-    world.input.windowWidth = 1024;
-    world.input.windowHeight = 768;
-    modeWidth = W;
-    modeHeight = H;
-    char reason[256];
-    gpuClose();  // a device left open by other tests keeps its own back-buffer size
-    available = gpuOpenOffscreen(W, H, reason, sizeof reason) && createDevice();
+    available = openSmallDevice();
     if (available) gameInit();
   }
   static void TearDownTestSuite() { gpuClose(); }
@@ -117,19 +122,8 @@ TEST_F(RenderScenes, AMatchFadesInFromBlack) {
 // start does) shows the menu's texts on the fade's dark first, and the whole
 // scene, with its materials uploaded after that first picture, from the next.
 TEST(RenderStart, TheFirstPictureShowsTheTextsAndTheSceneFollows) {
-  resetAppState();
-  windowed = 1;
-  world.input.windowWidth = 1024;
-  world.input.windowHeight = 768;
-  modeWidth = W;
-  modeHeight = H;
+  if (!openSmallDevice()) GTEST_SKIP() << "no OpenGL 3.3 here";
   startPreparingTextures();
-  char reason[256];
-  gpuClose();
-  if (!(gpuOpenOffscreen(W, H, reason, sizeof reason) && createDevice())) {
-    buildTextures();  // takes the threads' work back
-    GTEST_SKIP() << "no OpenGL 3.3 here";
-  }
   gameInit();
   lightCount = 4;
   shadowsOn = 1;
