@@ -117,6 +117,12 @@ void drawText(float x, float y, const char* text, uint32_t colour) {
   Vec3 corner[4];
   bool leftCornersKnown = false;
   for (const char* p = text; *p; ++p) {
+    if (*p == '\n') {
+      x = startX;
+      y -= lineHeight;
+      leftCornersKnown = false;
+      continue;
+    }
     int length = 1;
     if (renderState.textVertexCount + 18 > maxTextVertices) {
       glyphCell(p, length);
@@ -141,14 +147,7 @@ void drawText(float x, float y, const char* text, uint32_t colour) {
       appendQuad(corner, makeVec3(0, 0, 0), colour, u0, t0);
     }
     p += length - 1;
-    if (p[1] == '\n') {
-      x = startX;
-      y -= lineHeight;
-      leftCornersKnown = false;
-      ++p;
-    } else {
-      x += glyphWidth;
-    }
+    x += glyphWidth;
   }
 }
 

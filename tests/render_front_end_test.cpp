@@ -247,11 +247,12 @@ TEST_F(RenderFrontEnd, TextCornersAreTheWarpedCellCornersBitForBit) {
     world.tickCount = tick;
     beginText();
     const float x0 = -0.61f, y0 = 0.37f;
-    drawText(x0, y0, "Win!\nab\ncd e", 0xFFFFFFFFu);
+    // A text may start with a line break, and two in a row leave a blank line.
+    drawText(x0, y0, "\nWin!\n\nab\ncd e", 0xFFFFFFFFu);
     ASSERT_EQ(renderState.textVertexCount, 10 * 18);
     int glyph = 0;
     float y = y0;
-    for (const char* line : {"Win!", "ab", "cd e"}) {
+    for (const char* line : {"", "Win!", "", "ab", "cd e"}) {
       float x = x0;
       for (const char* c = line; *c; ++c, ++glyph, x += 0.025f) {
         const Vec3 corner[4] = {warp(makeVec3(x, y, 1)), warp(makeVec3(x + 0.025f, y, 1)),
