@@ -39,6 +39,11 @@ void finishLevels(int count, int32_t* order);
 // order as before, while neighbouring rows mostly act on different bodies and
 // the processor can work on several at once instead of waiting for each
 // result. Writes `order` (count entries). Needs loadSolverBodies first.
+// Solving four rows of a level side by side instead, one row a lane, gives
+// the same bits but measured slower for the joint and contact rows and no
+// faster for the motors: turning the bodies' motion into four lanes and back
+// costs more than the fuller lanes save, and a group of four waits for the
+// latest of its eight bodies where a single row waits only for its own two.
 template <class Row>
 void orderByLevels(const Row* rows, int count, int32_t* order) {
   beginLevels();
