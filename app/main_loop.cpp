@@ -183,6 +183,7 @@ bool startGame() {
   }
   sound.join();
   if (!opened) {
+    stopPreparingTextures();
     stopMusic();
     shutdownSoundEffects();
     return false;
@@ -197,6 +198,7 @@ bool startGame() {
 
 void endGame() {
   gameStarted = false;
+  stopPreparingTextures();
   stopRecordingMatches();
   platformCloseMainWindow();
   stopMusic();

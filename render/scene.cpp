@@ -171,14 +171,20 @@ void startPreparingTextures() {
     });
 }
 
+void stopPreparingTextures() {
+  joinThread(preparingFont);
+  joinThread(preparing);
+  prepared = PreparedTextures{};
+  preparedFont = FontImage{};
+  materials = Materials::Uploaded;
+}
+
 void buildTextures() {
   const NearestRounding nearest;
   if (preparing != nullptr) {
     joinThread(preparingFont);
     if (!gpuReady()) {  // nothing to draw on: no lettering, no textures
-      joinThread(preparing);
-      prepared = PreparedTextures{};
-      preparedFont = FontImage{};
+      stopPreparingTextures();
       return;
     }
     uploadFontImage(preparedFont);

@@ -13,6 +13,9 @@ void buildTextures();
 // waits for and uploads, and the materials', which renderScene uploads once
 // the first picture (its texts on the fade's dark) is on the screen.
 void startPreparingTextures();
+// Waits for those threads and drops what they made and any upload still due:
+// the window did not open, or it closes.
+void stopPreparingTextures();
 // The projection (the device's buffers come with the device); once, at start.
 void createVertexBuffers();
 // Draws and presents the picture of the world, with the queued texts.
