@@ -28,8 +28,9 @@ void queueText(float x, float y, const char* text, uint32_t colour) {
   matchTextSink(x, y, text, colour);
 }
 
-std::string upper(const char* name) {
-  std::string s = name;
+// The name of the key doing action `action` of keyboard player `row`, in capitals.
+std::string keyLabel(int row, int action) {
+  std::string s = keyNameOfCode(keyOfAction(row, action));
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
@@ -37,7 +38,7 @@ std::string upper(const char* name) {
 // The help of keyboard player `row` with the keys of the key file.
 std::string reboundHelp(int row) {
   static std::string help[2];
-  auto key = [row](int action) { return upper(keyNameOfCode(keyOfAction(row, action))); };
+  auto key = [row](int action) { return keyLabel(row, action); };
   const std::string turn = key(0) + "/" + key(1);
   const std::string keys[5] = {key(2), turn, key(3), key(4), key(5)};
   const char* const actions[5] = {"walk", "turn", "hands down", "push", "push 1 hand"};
@@ -94,9 +95,8 @@ void queueMatchTexts() {
     // What starts the bout: a tap is not enough, the hands must reach the floor.
     if (world.humanCount >= 1 && keysRebound()) {
       static std::string rule;
-      rule = "The bout starts when both wrestlers have a hand down at\nthe line: hold " +
-             upper(keyNameOfCode(keyOfAction(0, 3)));
-      if (world.humanCount >= 2) rule += " (player 2: " + upper(keyNameOfCode(keyOfAction(1, 3))) + ")";
+      rule = "The bout starts when both wrestlers have a hand down at\nthe line: hold " + keyLabel(0, 3);
+      if (world.humanCount >= 2) rule += " (player 2: " + keyLabel(1, 3) + ")";
       rule += " until your hands touch.";
       queueText(-0.8f, 0.32f, rule.c_str(), startColour);
     } else if (world.humanCount >= 1) {
@@ -125,33 +125,32 @@ void queueHiddenPartTexts() {
 // Lines of at most 44 glyphs: the page's "Back" sign hangs to their right.
 const char* howToPlayText() {
   static std::string text;
-  auto key = [](int row, int action) { return upper(keyNameOfCode(keyOfAction(row, action))); };
   auto cell = [](const std::string& s, size_t width) { return s + std::string(s.size() < width ? width - s.size() : 1, ' '); };
   const char* const actions[5] = {"turn", "walk", "hands down", "push", "push 1 hand"};
   text =
       "Push the others over: whoever touches the\n"
       "ground with anything but feet and shins is\n"
       "out. The last one on his feet wins.\n"
-      " \n"  // drawText skips a line's first newline only: a blank line holds a space
+      "\n"
       "            Player 1 (blue) Player 2 (grey)\n";
   for (int i = 0; i < 5; ++i) {
     std::string keys[2];
     for (int row = 0; row < 2; ++row) {
-      keys[row] = i == 0 ? key(row, 0) + "/" + key(row, 1) : key(row, i + 1);
+      keys[row] = i == 0 ? keyLabel(row, 0) + "/" + keyLabel(row, 1) : keyLabel(row, i + 1);
       if (i == 2) keys[row] += " (held)";
     }
     text += cell(actions[i], 12) + cell(keys[0], 16) + keys[1] + "\n";
   }
   text +=
-      " \n"
+      "\n"
       "A bout starts when both have a hand down at\n"
       "the line: hold it until the hands touch.\n"
-      " \n"
+      "\n"
       "Pads: stick or d-pad turn and walk, A hands\n"
       "down, X push, B push 1 hand, START joins a\n"
       "waiting match, BACK leaves it. On the menu\n"
       "the stick aims and A throws.\n"
-      " \n"
+      "\n"
       "Space: play a decided match again. 7 pause,\n"
       "6 screenshot, F11 full screen, Esc menu.";
   return text.c_str();
