@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/configuration.h"
+#include "app/trimmed.h"
 #include "sim/key_bindings.h"
 
 std::string keyFilePath() {
@@ -14,13 +15,6 @@ std::string keyFilePath() {
 }
 
 namespace {
-
-std::string trimmed(const std::string& s) {
-  const char* space = " \t\r";
-  size_t first = s.find_first_not_of(space);
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(space) - first + 1);
-}
 
 // Empty when the line binds its key, else what is wrong with it.
 std::string applyLine(const std::string& line) {

@@ -7,16 +7,10 @@
 #include "app/atomic_file.h"
 #include "app/configuration.h"
 #include "app/online_launch_args.h"
+#include "app/trimmed.h"
 #include "render/notes.h"
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-  const char* space = " \t\r\n";
-  const size_t first = text.find_first_not_of(space);
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
 
 // The stored file is small; anything longer is not ours.
 constexpr size_t settingsLimit = 4096;
