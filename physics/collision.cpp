@@ -288,8 +288,9 @@ void addContactPoints(Box& a, Box& b, const Box& overlap, Vec3 n, int share) {
   // kept ones: a deep overlap has its cut vertices on two faces a depth
   // apart, and a patch at two heights lets friction turn the boxes.
   float level = 0.0f;
-  Vec3 nLocal = mulVec(a.orientation, n);
+  Vec3 nLocal = makeVec3(0, 0, 0);
   if (plain) {
+    nLocal = mulVec(a.orientation, n);
     choosePlainPoints(overlap, nLocal, keep);
     int kept = 0;
     for (int i = 0; i < overlap.vertexCount; i++)
@@ -298,8 +299,9 @@ void addContactPoints(Box& a, Box& b, const Box& overlap, Vec3 n, int share) {
   }
   bool byAnchor = plain && cache && cache->anchored;
   unsigned usedAnchors = 0;
-  int cutCount = 0;
-  for (int i = 0; i < overlap.vertexCount; i++) cutCount += overlap.vertices[i].fromCut == 1;
+  int cutCount = 0;  // a plain pair keeps its chosen points, however many cuts there are
+  if (!plain)
+    for (int i = 0; i < overlap.vertexCount; i++) cutCount += overlap.vertices[i].fromCut == 1;
   int seen = 0, taken = 0;
   for (int i = 0; i < overlap.vertexCount; i++) {
     const Vertex& v = overlap.vertices[i];
