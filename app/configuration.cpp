@@ -33,8 +33,6 @@ void writeLittleEndian(int32_t value, uint8_t* p) {
 
 bool validShadowChoice(int32_t choice) { return choice >= 0 && choice <= 3; }
 
-int32_t clampVolume(int32_t volume) { return volume < 0 ? 0 : volume > maxVolume ? maxVolume : volume; }
-
 }  // namespace
 
 Configuration decodeConfiguration(const uint8_t* bytes, size_t size) {
@@ -48,8 +46,8 @@ Configuration decodeConfiguration(const uint8_t* bytes, size_t size) {
   config.refresh = readLittleEndian(record + 12);
   config.shadowChoice = readLittleEndian(record + 16);
   config.soundOn = readLittleEndian(record + 20);
-  config.musicVolume = clampVolume(readLittleEndian(record + 24));
-  config.effectsVolume = clampVolume(readLittleEndian(record + 28));
+  config.musicVolume = heldVolume(readLittleEndian(record + 24));
+  config.effectsVolume = heldVolume(readLittleEndian(record + 28));
   // A damaged value must not index past the shadow list.
   if (!validShadowChoice(config.shadowChoice)) config.shadowChoice = Configuration{}.shadowChoice;
   return config;
@@ -94,7 +92,7 @@ void applyConfiguration(const Configuration& config) {
   configuration = config;
   int choice = validShadowChoice(config.shadowChoice) ? config.shadowChoice : Configuration{}.shadowChoice;
   soundOn = config.soundOn != 0 ? 1 : 0;
-  setVolumes(clampVolume(config.musicVolume), clampVolume(config.effectsVolume));
+  setVolumes(config.musicVolume, config.effectsVolume);  // held to 0..100 there
   lightCount = shadowChoices[choice].lightCount;
   shadowsOn = shadowChoices[choice].shadowsOn;
   modeWidth = config.width;

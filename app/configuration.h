@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "audio/audio_settings.h"  // maxVolume
+
 // The record, stored as eight signed 32-bit little-endian integers in this order.
 struct Configuration {
   int32_t width = 640;       // display mode width, pixels; 0 = windowed play
@@ -19,8 +21,6 @@ struct Configuration {
 };
 constexpr size_t configurationSize = 24;  // bytes of the original record, up to soundOn
 constexpr size_t storedConfigurationSize = 32;  // with the volumes after them
-
-constexpr int32_t maxVolume = 100;
 
 // One entry of the launcher's shadow list and what it turns on.
 struct ShadowChoice {

@@ -7,9 +7,9 @@ int tickDivisor = 1;
 int musicVolume = 100;
 int effectsVolume = 100;
 
-namespace {
+int heldVolume(int volume) { return volume < 0 ? 0 : volume > maxVolume ? maxVolume : volume; }
 
-int held(int volume) { return volume < 0 ? 0 : volume > 100 ? 100 : volume; }
+namespace {
 
 float gainOf(int volume) {
   const float f = static_cast<float>(volume) / 100.0f;
@@ -19,7 +19,7 @@ float gainOf(int volume) {
 }  // namespace
 
 void setVolumes(int music, int effects) {
-  musicVolume = held(music);
-  effectsVolume = held(effects);
+  musicVolume = heldVolume(music);
+  effectsVolume = heldVolume(effects);
   audioSetGains(gainOf(musicVolume), gainOf(effectsVolume));
 }
