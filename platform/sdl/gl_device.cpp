@@ -310,6 +310,19 @@ void gpuPresent() {
   glBindFramebuffer(GL_FRAMEBUFFER, gl.frameBuffer);
 }
 
+namespace {
+
+// The back buffer's rows as OpenGL reads them (bottom row first) into
+// `pixels` from the top, `pitch` bytes apart.
+void copyRowsFromTop(const uint8_t* bottomUp, uint8_t* pixels, int pitch) {
+  const size_t rowBytes = static_cast<size_t>(gl.width) * 4;
+  for (int row = 0; row < gl.height; ++row)
+    std::memcpy(pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch),
+                bottomUp + static_cast<size_t>(gl.height - 1 - row) * rowBytes, rowBytes);
+}
+
+}  // namespace
+
 bool gpuReadBackBuffer(uint8_t* pixels, int pitch) {
   const NearestRounding nearest;
   if (!gl.ready || !pixels || pitch < 4 * gl.width) return false;
@@ -322,10 +335,7 @@ bool gpuReadBackBuffer(uint8_t* pixels, int pitch) {
   // in the alpha channel, which picture viewers would show as transparency
   // (all the scene but the texts, whose alpha is set).
   for (size_t i = 3; i < bottomUp.size(); i += 4) bottomUp[i] = 0xFF;
-  const size_t rowBytes = static_cast<size_t>(gl.width) * 4;
-  for (int row = 0; row < gl.height; ++row)
-    std::memcpy(pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch),
-                bottomUp.data() + static_cast<size_t>(gl.height - 1 - row) * rowBytes, rowBytes);
+  copyRowsFromTop(bottomUp.data(), pixels, pitch);
   return true;
 }
 
@@ -360,10 +370,7 @@ bool gpuReadBackFinish(uint8_t* pixels, int pitch) {
   const auto* bottomUp =
       static_cast<const uint8_t*>(glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, gl.readBufferBytes, GL_MAP_READ_BIT));
   if (bottomUp != nullptr) {
-    const size_t rowBytes = static_cast<size_t>(gl.width) * 4;
-    for (int row = 0; row < gl.height; ++row)
-      std::memcpy(pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch),
-                  bottomUp + static_cast<size_t>(gl.height - 1 - row) * rowBytes, rowBytes);
+    copyRowsFromTop(bottomUp, pixels, pitch);
     glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
   }
   glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
